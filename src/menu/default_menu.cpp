@@ -1,0 +1,138 @@
+#include "menu/default_menu.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace ormel::menu {
+namespace {
+
+constexpr shortcut primary(std::string_view key) { return {modifier::primary, key}; }
+
+// One row per kind, in the order of `item_kind`, so that `info` can index it directly.
+constexpr std::array<kind_info, 16> kinds{{
+    {item_kind::about, "About", true, std::nullopt, action::show_about},
+    {item_kind::services, "Services", false, std::nullopt, action::show_services},
+    {item_kind::hide, "Hide", true, primary("h"), action::hide_application},
+    {item_kind::hide_others, "Hide Others", false, shortcut{modifier::alt | modifier::primary, "h"},
+     action::hide_other_applications},
+    {item_kind::quit, "Quit", true, primary("q"), action::quit},
+    {item_kind::close_window, "C&lose Window", false, primary("w"), action::close_window},
+    {item_kind::undo, "Undo", false, primary("z"), action::undo},
+    {item_kind::redo, "Redo", false, shortcut{modifier::shift | modifier::primary, "z"}, action::redo},
+    {item_kind::cut, "Cu&t", false, primary("x"), action::cut},
+    {item_kind::copy, "&Copy", false, primary("c"), action::copy},
+    {item_kind::paste, "&Paste", false, primary("v"), action::paste},
+    {item_kind::select_all, "Select &All", false, primary("a"), action::select_all},
+    {item_kind::fullscreen, "Toggle Full Screen", false,
+     shortcut{modifier::control | modifier::primary, "f"}, action::toggle_full_screen},
+    {item_kind::minimize, "&Minimize", false, primary("m"), action::minimize},
+    {item_kind::maximize, "Zoom", false, std::nullopt, action::zoom},
+    {item_kind::separator, "", false, std::nullopt, std::nullopt},
+}};
+
+constexpr bool table_follows_enum() {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (std::to_underlying(kinds[i].kind) != i) return false;
+    }
+    return true;
+}
+static_assert(table_follows_enum(), "the kind table must list the kinds in enum order");
+
+using enum item_kind;
+
+struct submenu_layout {
+    std::string_view title;  // empty: the product name
+    std::optional<std::string_view> id;
+    std::initializer_list<item_kind> items;
+};
+
+// The menu bar, left to right.
+const std::array<submenu_layout, 6> layout{{
+    {"", std::nullopt, {about, separator, services, separator, hide, hide_others, separator, quit}},
+    {"File", std::nullopt, {close_window}},
+    {"Edit", std::nullopt, {undo, redo, separator, cut, copy, paste, select_all}},
+    {"View", std::nullopt, {fullscreen}},
+    {"Window", window_menu_id, {minimize, maximize, separator, close_window}},
+    {"Help", help_menu_id, {}},
+}};
+
+// Every text the menu shows ends up in a toolkit label, which takes UTF-8 without NUL bytes;
+// anything else is refused here rather than mangled or dropped later.
+[[nodiscard]] std::expected<void, error> check_text(std::string_view text, std::string_view what) {
+    if (g_utf8_validate_len(text.data(), text.size(), nullptr) == TRUE) return {};
+    return std::unexpected(error{std::string(what) + " is not valid UTF-8 text"});
+}
+
+[[nodiscard]] item make_item(item_kind kind, std::string_view application_name) {
+    const kind_info& row = info(kind);
+    item result;
+    result.kind = kind;
+    if (kind == separator) return result;
+    result.title = strip_mnemonics(row.default_title);
+    if (row.appends_application_name && !application_name.empty()) {
+        result.title += ' ';
+        result.title += application_name;
+    }
+    result.accelerator = row.reference_shortcut;
+    result.action = row.action;
+    if (kind == services) result.submenu.emplace();
+    return result;
+}
+
+}  // namespace
+
+const kind_info& info(item_kind kind) noexcept { return kinds[std::to_underlying(kind)]; }
+
+std::string strip_mnemonics(std::string_view title) {
+    std::string result(title);
+    std::erase(result, '&');
+    return result;
+}
+
+const submenu* menu_bar::find(std::string_view id) const noexcept {
+    const auto it = std::ranges::find_if(submenus, [id](const submenu& s) { return s.id == id; });
+    return it == submenus.end() ? nullptr : &*it;
+}
+
+std::expected<menu_bar, error> build_default_menu(const menu_source& source) {
+    if (auto ok = check_text(source.product_name, "the product name"); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (auto ok = check_text(source.version, "the product version"); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (auto ok = check_text(source.application_name, "the application name"); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (source.rights) {
+        if (auto ok = check_text(*source.rights, "the rights notice"); !ok) {
+            return std::unexpected(ok.error());
+        }
+    }
+    if (source.publisher) {
+        if (auto ok = check_text(*source.publisher, "the publisher"); !ok) {
+            return std::unexpected(ok.error());
+        }
+    }
+
+    menu_bar bar;
+    bar.submenus.reserve(layout.size());
+    for (const submenu_layout& row : layout) {
+        submenu& menu = bar.submenus.emplace_back();
+        menu.title = row.title.empty() ? std::string(source.product_name) : std::string(row.title);
+        if (row.id) menu.id = std::string(*row.id);
+        menu.items.reserve(row.items.size());
+        for (item_kind kind : row.items) menu.items.push_back(make_item(kind, source.application_name));
+    }
+
+    bar.about.name = std::string(source.product_name);
+    bar.about.version = std::string(source.version);
+    if (source.rights) bar.about.rights = std::string(*source.rights);
+    if (source.publisher) bar.about.authors = std::vector<std::string>{std::string(*source.publisher)};
+    return bar;
+}
+
+}  // namespace ormel::menu
