@@ -1,0 +1,50 @@
+#include "opener/opener.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+
+namespace ormel::opener {
+namespace {
+
+struct error_free {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using error_ptr = std::unique_ptr<GError, error_free>;
+
+// RFC 3986: scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ), then ":". A text that passes
+// starts with a letter, so no handler can mistake it for one of its options.
+[[nodiscard]] bool begins_with_scheme(std::string_view text) {
+    auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !is_alpha(text.front())) return false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') return true;
+        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::expected<void, open_error> open_url(std::string_view target) {
+    if (!begins_with_scheme(target)) {
+        return std::unexpected(open_error{"\"" + std::string(target) + "\" is not an absolute URL"});
+    }
+    // GIO wants a C string; a NUL inside would silently cut the address short.
+    if (target.find('\0') != std::string_view::npos) {
+        return std::unexpected(open_error{"the address contains a NUL character"});
+    }
+    const std::string uri(target);
+    // The default handler comes from the user's mimeapps.list (or the desktop portal inside a
+    // sandbox). GIO substitutes the address as one argument of the handler's command line, with
+    // no shell in between, and returns once the handler is spawned.
+    GError* raw_error = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
+    const error_ptr error(raw_error);
+    return std::unexpected(open_error{error ? error->message : "the default handler failed"});
+}
+
+}  // namespace ormel::opener
