@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -120,6 +121,14 @@ enum class encode_set { c0_control, fragment, query, special_query, path, userin
 
 /// Percent-decodes bytes; invalid sequences are kept as they are.
 [[nodiscard]] std::string percent_decode(std::string_view input);
+
+/// The name-value pairs of an application/x-www-form-urlencoded string such as a query: "+"
+/// reads as a space, percent-escapes are decoded, ill-formed UTF-8 becomes U+FFFD.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input);
+
+/// The application/x-www-form-urlencoded serialization of `entries`.
+[[nodiscard]] std::string serialize_form_urlencoded(
+    const std::vector<std::pair<std::string, std::string>>& entries);
 
 /// The default port of a special scheme, if it has one.
 [[nodiscard]] std::optional<std::uint16_t> default_port(std::string_view scheme);

@@ -1,0 +1,76 @@
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "ipv4.h"
+#include "ipv6.h"
+#include "percent_encoding.h"
+#include "url.h"
+#include "utf8.h"
+
+namespace ormel::url {
+namespace {
+
+constexpr std::string_view forbidden_host_code_points{"\0\t\n\r #/:<>?@[\\]^|", 17};
+
+constexpr std::array<bool, 128> build_forbidden(bool domain)
+{
+    std::array<bool, 128> table{};
+    for (char c : forbidden_host_code_points) table[static_cast<unsigned char>(c)] = true;
+    if (domain) {
+        for (unsigned c = 0; c < 0x20; ++c) table[c] = true;
+        table['%'] = true;
+        table[0x7F] = true;
+    }
+    return table;
+}
+
+constexpr auto forbidden_in_host = build_forbidden(false);
+constexpr auto forbidden_in_domain = build_forbidden(true);
+
+bool contains_forbidden(std::string_view input, const std::array<bool, 128>& table)
+{
+    for (char c : input) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 && table[b]) return true;
+    }
+    return false;
+}
+
+std::expected<host, parse_error> parse_opaque_host(std::string_view input)
+{
+    if (contains_forbidden(input, forbidden_in_host)) {
+        return std::unexpected(parse_error{"host-invalid-code-point"});
+    }
+    if (input.empty()) return host{host_kind::empty, {}};
+    return host{host_kind::opaque, percent_encode(input, encode_set::c0_control)};
+}
+
+}  // namespace
+
+std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaque)
+{
+    if (input.starts_with('[')) {
+        if (!input.ends_with(']') || input.size() < 2) return std::unexpected(parse_error{"IPv6-unclosed"});
+        const auto address = parse_ipv6(input.substr(1, input.size() - 2));
+        if (!address) return std::unexpected(address.error());
+        return host{host_kind::ipv6, "[" + serialize_ipv6(*address) + "]"};
+    }
+    if (is_opaque) return parse_opaque_host(input);
+    if (input.empty()) return std::unexpected(parse_error{"host-missing"});
+
+    const std::string domain = utf8_decode_lossy(percent_decode(input));
+    auto ascii_domain = domain_to_ascii(domain, false);
+    if (!ascii_domain) return std::unexpected(ascii_domain.error());
+    if (contains_forbidden(*ascii_domain, forbidden_in_domain)) {
+        return std::unexpected(parse_error{"domain-invalid-code-point"});
+    }
+    if (ends_in_a_number(*ascii_domain)) {
+        const auto address = parse_ipv4(*ascii_domain);
+        if (!address) return std::unexpected(address.error());
+        return host{host_kind::ipv4, serialize_ipv4(*address)};
+    }
+    return host{host_kind::domain, std::move(*ascii_domain)};
+}
+
+}  // namespace ormel::url

@@ -1,0 +1,116 @@
+#include "ipv4.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "code_points.h"
+
+namespace ormel::url {
+namespace {
+
+// Any value above this is out of range for every part; saturating here keeps long digit runs
+// from overflowing while still failing them.
+constexpr std::uint64_t saturated = std::uint64_t{1} << 33;
+
+bool is_radix_digit(char c, int radix)
+{
+    switch (radix) {
+    case 8: return c >= '0' && c <= '7';
+    case 10: return is_ascii_digit(c);
+    default: return is_ascii_hex_digit(c);
+    }
+}
+
+// One part: "0x"/"0X" prefix for hexadecimal, a leading "0" for octal, decimal otherwise.
+std::optional<std::uint64_t> parse_ipv4_number(std::string_view input)
+{
+    if (input.empty()) return std::nullopt;
+    int radix = 10;
+    if (input.size() >= 2 && input[0] == '0' && (input[1] == 'x' || input[1] == 'X')) {
+        input.remove_prefix(2);
+        radix = 16;
+    } else if (input.size() >= 2 && input[0] == '0') {
+        input.remove_prefix(1);
+        radix = 8;
+    }
+    if (input.empty()) return 0;
+    std::uint64_t value = 0;
+    for (char c : input) {
+        if (!is_radix_digit(c, radix)) return std::nullopt;
+        value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(hex_value(c));
+        if (value > saturated) value = saturated;
+    }
+    return value;
+}
+
+// The dot-separated parts, without one trailing empty part.
+std::vector<std::string_view> split_parts(std::string_view input)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = input.find('.', start);
+        if (dot == std::string_view::npos) {
+            parts.push_back(input.substr(start));
+            break;
+        }
+        parts.push_back(input.substr(start, dot - start));
+        start = dot + 1;
+    }
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    return parts;
+}
+
+}  // namespace
+
+bool ends_in_a_number(std::string_view domain)
+{
+    if (domain.ends_with('.')) {
+        domain.remove_suffix(1);
+        if (domain.empty()) return false;
+    }
+    const auto dot = domain.rfind('.');
+    const auto last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
+    if (!last.empty()) {
+        bool digits_only = true;
+        for (char c : last) digits_only = digits_only && is_ascii_digit(c);
+        if (digits_only) return true;
+    }
+    return parse_ipv4_number(last).has_value();
+}
+
+std::expected<std::uint32_t, parse_error> parse_ipv4(std::string_view input)
+{
+    const auto parts = split_parts(input);
+    if (parts.size() > 4) return std::unexpected(parse_error{"IPv4-too-many-parts"});
+    std::array<std::uint64_t, 4> numbers{};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto number = parse_ipv4_number(parts[i]);
+        if (!number) return std::unexpected(parse_error{"IPv4-non-numeric-part"});
+        numbers[i] = *number;
+    }
+    const std::size_t count = parts.size();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (numbers[i] > 255) return std::unexpected(parse_error{"IPv4-out-of-range-part"});
+    }
+    const std::uint64_t last = numbers[count - 1];
+    if (last >= (std::uint64_t{1} << (8 * (5 - count)))) {
+        return std::unexpected(parse_error{"IPv4-out-of-range-part"});
+    }
+    std::uint64_t address = last;
+    for (std::size_t i = 0; i + 1 < count; ++i) address += numbers[i] << (8 * (3 - i));
+    return static_cast<std::uint32_t>(address);
+}
+
+std::string serialize_ipv4(std::uint32_t address)
+{
+    std::string output;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        output += std::to_string((address >> shift) & 0xFF);
+        if (shift != 0) output.push_back('.');
+    }
+    return output;
+}
+
+}  // namespace ormel::url

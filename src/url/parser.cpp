@@ -1,0 +1,610 @@
+// The basic URL parser: one state machine over the input's UTF-8 bytes. Every decision it makes
+// is on an ASCII code point, and every byte of a multi-byte sequence is either copied into a
+// buffer (scheme, host) or percent-encoded on its own, which gives the same result as working
+// on whole code points.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "code_points.h"
+#include "percent_encoding.h"
+#include "url.h"
+#include "utf8.h"
+
+namespace ormel::url {
+namespace {
+
+constexpr int eof = -1;
+
+// What a state asks of the loop after handling one code point.
+enum class step { next, done, failure };
+
+bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
+
+bool is_double_dot_segment(std::string_view s)
+{
+    return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
+}
+
+// The input as the state machine reads it: ill-formed UTF-8 replaced, leading and trailing C0
+// controls and spaces trimmed (only for a fresh record), tabs and newlines removed everywhere.
+// Owns a copy only when one of those changes something.
+class prepared_input {
+public:
+    prepared_input(std::string_view input, bool trim)
+    {
+        if (trim) {
+            while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
+            while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
+        }
+        const bool valid = is_valid_utf8(input);
+        bool has_tab_or_newline = false;
+        for (char c : input) has_tab_or_newline = has_tab_or_newline || is_ascii_tab_or_newline(c);
+        if (valid && !has_tab_or_newline) {
+            m_view = input;
+            return;
+        }
+        const std::string decoded = valid ? std::string{} : utf8_decode_lossy(input);
+        const std::string_view source = valid ? input : std::string_view{decoded};
+        m_storage.reserve(source.size());
+        for (char c : source) {
+            if (!is_ascii_tab_or_newline(c)) m_storage.push_back(c);
+        }
+        m_view = m_storage;
+    }
+    prepared_input(const prepared_input&) = delete;
+    prepared_input& operator=(const prepared_input&) = delete;
+
+    [[nodiscard]] std::string_view view() const { return m_view; }
+
+private:
+    std::string m_storage;
+    std::string_view m_view;
+};
+
+class parser {
+public:
+    parser(std::string_view input, const url_record* base, url_record& url, std::optional<parser_state> state_override)
+        : m_input(input), m_base(base), m_url(url), m_override(state_override),
+          m_state(state_override.value_or(parser_state::scheme_start))
+    {
+    }
+
+    std::expected<void, parse_error> run()
+    {
+        while (true) {
+            const step result = (this->*handlers[static_cast<std::size_t>(m_state)])(at(m_pointer));
+            if (result == step::failure) return std::unexpected(parse_error{std::move(m_error)});
+            if (result == step::done) return {};
+            if (m_pointer >= static_cast<std::ptrdiff_t>(m_input.size())) return {};
+            ++m_pointer;
+        }
+    }
+
+private:
+    using handler = step (parser::*)(int);
+
+    [[nodiscard]] int at(std::ptrdiff_t i) const
+    {
+        if (i < 0 || i >= static_cast<std::ptrdiff_t>(m_input.size())) return eof;
+        return static_cast<unsigned char>(m_input[static_cast<std::size_t>(i)]);
+    }
+    [[nodiscard]] int next() const { return at(m_pointer + 1); }
+    [[nodiscard]] std::string_view rest() const
+    {
+        const auto from = static_cast<std::size_t>(m_pointer);
+        return from < m_input.size() ? m_input.substr(from) : std::string_view{};
+    }
+    [[nodiscard]] bool special() const { return m_url.is_special(); }
+    [[nodiscard]] bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
+    [[nodiscard]] bool ends_authority(int c) const { return c == eof || c == '?' || c == '#' || is_slash(c); }
+
+    step fail(std::string reason)
+    {
+        m_error = std::move(reason);
+        return step::failure;
+    }
+
+    // A record reached through a state override may hold an opaque path; the list states then
+    // start from an empty list rather than misreading it.
+    std::vector<std::string>& segments()
+    {
+        if (m_url.has_opaque_path()) m_url.path = std::vector<std::string>{};
+        return std::get<std::vector<std::string>>(m_url.path);
+    }
+
+    void shorten_path()
+    {
+        auto& path = segments();
+        if (m_url.scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
+        if (!path.empty()) path.pop_back();
+    }
+
+    void start_query(parser_state then = parser_state::query)
+    {
+        m_url.query = std::string{};
+        m_state = then;
+    }
+    void start_fragment()
+    {
+        m_url.fragment = std::string{};
+        m_state = parser_state::fragment;
+    }
+    void copy_authority_from_base()
+    {
+        m_url.username = m_base->username;
+        m_url.password = m_base->password;
+        m_url.host = m_base->host;
+        m_url.port = m_base->port;
+    }
+
+    step scheme_start(int c)
+    {
+        if (c != eof && is_ascii_alpha(static_cast<char>(c))) {
+            m_buffer.push_back(to_ascii_lower(static_cast<char>(c)));
+            m_state = parser_state::scheme;
+        } else if (!m_override) {
+            m_state = parser_state::no_scheme;
+            --m_pointer;
+        } else {
+            return fail("scheme-invalid");
+        }
+        return step::next;
+    }
+
+    step scheme(int c)
+    {
+        if (c != eof && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
+            m_buffer.push_back(to_ascii_lower(static_cast<char>(c)));
+            return step::next;
+        }
+        if (c == ':') {
+            if (m_override) {
+                // A scheme change may not move a record between special and non-special, nor
+                // give credentials or a port to a file URL, nor take a file URL off its empty host.
+                if (special() != is_special_scheme(m_buffer)) return step::done;
+                if ((m_url.includes_credentials() || m_url.port) && m_buffer == "file") return step::done;
+                if (m_url.scheme == "file" && m_url.host && m_url.host->kind == host_kind::empty) return step::done;
+            }
+            m_url.scheme = m_buffer;
+            m_buffer.clear();
+            if (m_override) {
+                if (m_url.port && m_url.port == default_port(m_url.scheme)) m_url.port.reset();
+                return step::done;
+            }
+            if (m_url.scheme == "file") {
+                m_state = parser_state::file;
+            } else if (special() && m_base && m_base->scheme == m_url.scheme) {
+                m_state = parser_state::special_relative_or_authority;
+            } else if (special()) {
+                m_state = parser_state::special_authority_slashes;
+            } else if (next() == '/') {
+                m_state = parser_state::path_or_authority;
+                ++m_pointer;
+            } else {
+                m_url.path = std::string{};
+                m_state = parser_state::opaque_path;
+            }
+            return step::next;
+        }
+        if (!m_override) {
+            // Not a scheme after all: read the whole input again as a relative reference.
+            m_buffer.clear();
+            m_state = parser_state::no_scheme;
+            m_pointer = -1;
+            return step::next;
+        }
+        return fail("scheme-invalid");
+    }
+
+    step no_scheme(int c)
+    {
+        if (!m_base || (m_base->has_opaque_path() && c != '#')) return fail("missing-scheme-non-relative-URL");
+        if (m_base->has_opaque_path()) {
+            m_url.scheme = m_base->scheme;
+            m_url.path = m_base->path;
+            m_url.query = m_base->query;
+            start_fragment();
+        } else {
+            m_state = m_base->scheme == "file" ? parser_state::file : parser_state::relative;
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step special_relative_or_authority(int c)
+    {
+        if (c == '/' && next() == '/') {
+            m_state = parser_state::special_authority_ignore_slashes;
+            ++m_pointer;
+        } else {
+            m_state = parser_state::relative;
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step path_or_authority(int c)
+    {
+        if (c == '/') {
+            m_state = parser_state::authority;
+        } else {
+            m_state = parser_state::path;
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step relative(int c)
+    {
+        if (!m_base) return fail("missing-scheme-non-relative-URL");
+        m_url.scheme = m_base->scheme;
+        if (is_slash(c)) {
+            m_state = parser_state::relative_slash;
+            return step::next;
+        }
+        copy_authority_from_base();
+        m_url.path = m_base->path;
+        m_url.query = m_base->query;
+        if (c == '?') {
+            start_query();
+        } else if (c == '#') {
+            start_fragment();
+        } else if (c != eof) {
+            m_url.query.reset();
+            shorten_path();
+            m_state = parser_state::path;
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step relative_slash(int c)
+    {
+        if (!m_base) return fail("missing-scheme-non-relative-URL");
+        if (special() && (c == '/' || c == '\\')) {
+            m_state = parser_state::special_authority_ignore_slashes;
+        } else if (c == '/') {
+            m_state = parser_state::authority;
+        } else {
+            copy_authority_from_base();
+            m_state = parser_state::path;
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step special_authority_slashes(int c)
+    {
+        m_state = parser_state::special_authority_ignore_slashes;
+        if (c == '/' && next() == '/') {
+            ++m_pointer;
+        } else {
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step special_authority_ignore_slashes(int c)
+    {
+        if (c != '/' && c != '\\') {
+            m_state = parser_state::authority;
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step authority(int c)
+    {
+        if (c == '@') {
+            // Only the last "@" ends the credentials; earlier ones belong to them.
+            if (m_at_sign_seen) m_buffer.insert(0, "%40");
+            m_at_sign_seen = true;
+            for (char b : m_buffer) {
+                if (b == ':' && !m_password_token_seen) {
+                    m_password_token_seen = true;
+                    continue;
+                }
+                append_percent_encoded(m_password_token_seen ? m_url.password : m_url.username, b,
+                                       encode_set::userinfo);
+            }
+            m_buffer.clear();
+        } else if (ends_authority(c)) {
+            if (m_at_sign_seen && m_buffer.empty()) return fail("host-missing");
+            m_pointer -= static_cast<std::ptrdiff_t>(m_buffer.size()) + 1;
+            m_buffer.clear();
+            m_state = parser_state::host;
+        } else {
+            m_buffer.push_back(static_cast<char>(c));
+        }
+        return step::next;
+    }
+
+    step host_or_hostname(int c)
+    {
+        if (m_override && m_url.scheme == "file") {
+            --m_pointer;
+            m_state = parser_state::file_host;
+            return step::next;
+        }
+        if (c == ':' && !m_inside_brackets) {
+            if (m_buffer.empty()) return fail("host-missing");
+            if (m_override == parser_state::hostname) return fail("hostname-with-port");
+            auto parsed = parse_host(m_buffer, !special());
+            if (!parsed) return fail(std::move(parsed.error().reason));
+            m_url.host = std::move(*parsed);
+            m_buffer.clear();
+            m_state = parser_state::port;
+            return step::next;
+        }
+        if (ends_authority(c)) {
+            --m_pointer;
+            if (special() && m_buffer.empty()) return fail("host-missing");
+            if (m_override && m_buffer.empty() && (m_url.includes_credentials() || m_url.port)) {
+                return fail("host-missing");
+            }
+            auto parsed = parse_host(m_buffer, !special());
+            if (!parsed) return fail(std::move(parsed.error().reason));
+            m_url.host = std::move(*parsed);
+            m_buffer.clear();
+            m_state = parser_state::path_start;
+            return m_override ? step::done : step::next;
+        }
+        if (c == '[') m_inside_brackets = true;
+        if (c == ']') m_inside_brackets = false;
+        m_buffer.push_back(static_cast<char>(c));
+        return step::next;
+    }
+
+    step port(int c)
+    {
+        if (c != eof && is_ascii_digit(static_cast<char>(c))) {
+            m_buffer.push_back(static_cast<char>(c));
+            return step::next;
+        }
+        if (ends_authority(c) || m_override) {
+            if (!m_buffer.empty()) {
+                std::uint32_t value = 0;
+                for (char d : m_buffer) {
+                    value = value * 10 + static_cast<std::uint32_t>(d - '0');
+                    if (value > 0xFFFF) return fail("port-out-of-range");
+                }
+                const auto number = static_cast<std::uint16_t>(value);
+                if (default_port(m_url.scheme) == number) {
+                    m_url.port.reset();
+                } else {
+                    m_url.port = number;
+                }
+                m_buffer.clear();
+            }
+            if (m_override) return step::done;
+            m_state = parser_state::path_start;
+            --m_pointer;
+            return step::next;
+        }
+        return fail("port-invalid");
+    }
+
+    step file(int c)
+    {
+        m_url.scheme = "file";
+        m_url.host = host{};
+        if (c == '/' || c == '\\') {
+            m_state = parser_state::file_slash;
+            return step::next;
+        }
+        if (!m_base || m_base->scheme != "file") {
+            m_state = parser_state::path;
+            --m_pointer;
+            return step::next;
+        }
+        m_url.host = m_base->host;
+        m_url.path = m_base->path;
+        m_url.query = m_base->query;
+        if (c == '?') {
+            start_query();
+        } else if (c == '#') {
+            start_fragment();
+        } else if (c != eof) {
+            m_url.query.reset();
+            if (!starts_with_windows_drive_letter(rest())) {
+                shorten_path();
+            } else {
+                segments().clear();
+            }
+            m_state = parser_state::path;
+            --m_pointer;
+        }
+        return step::next;
+    }
+
+    step file_slash(int c)
+    {
+        if (c == '/' || c == '\\') {
+            m_state = parser_state::file_host;
+            return step::next;
+        }
+        if (m_base && m_base->scheme == "file") {
+            m_url.host = m_base->host;
+            // A path relative to a file base on a drive stays on that drive.
+            const auto* base_path = std::get_if<std::vector<std::string>>(&m_base->path);
+            if (!starts_with_windows_drive_letter(rest()) && base_path && !base_path->empty() &&
+                is_normalized_windows_drive_letter(base_path->front())) {
+                segments().push_back(base_path->front());
+            }
+        }
+        m_state = parser_state::path;
+        --m_pointer;
+        return step::next;
+    }
+
+    step file_host(int c)
+    {
+        if (!(c == eof || c == '/' || c == '\\' || c == '?' || c == '#')) {
+            m_buffer.push_back(static_cast<char>(c));
+            return step::next;
+        }
+        --m_pointer;
+        if (!m_override && is_windows_drive_letter(m_buffer)) {
+            // "file://C:/" names a drive, not a host: the buffer becomes the first segment.
+            m_state = parser_state::path;
+        } else if (m_buffer.empty()) {
+            m_url.host = host{};
+            if (m_override) return step::done;
+            m_state = parser_state::path_start;
+        } else {
+            auto parsed = parse_host(m_buffer, !special());
+            if (!parsed) return fail(std::move(parsed.error().reason));
+            if (parsed->kind == host_kind::domain && parsed->serialized == "localhost") *parsed = host{};
+            m_url.host = std::move(*parsed);
+            if (m_override) return step::done;
+            m_buffer.clear();
+            m_state = parser_state::path_start;
+        }
+        return step::next;
+    }
+
+    step path_start(int c)
+    {
+        if (special()) {
+            m_state = parser_state::path;
+            if (c != '/' && c != '\\') --m_pointer;
+        } else if (!m_override && c == '?') {
+            start_query();
+        } else if (!m_override && c == '#') {
+            start_fragment();
+        } else if (c != eof) {
+            m_state = parser_state::path;
+            if (c != '/') --m_pointer;
+        } else if (m_override && !m_url.host) {
+            segments().emplace_back();
+        }
+        return step::next;
+    }
+
+    step path(int c)
+    {
+        const bool slash = is_slash(c);
+        if (!(c == eof || slash || (!m_override && (c == '?' || c == '#')))) {
+            append_percent_encoded(m_buffer, static_cast<char>(c), encode_set::path);
+            return step::next;
+        }
+        auto& path = segments();
+        if (is_double_dot_segment(m_buffer)) {
+            shorten_path();
+            if (!slash) segments().emplace_back();
+        } else if (is_single_dot_segment(m_buffer)) {
+            if (!slash) path.emplace_back();
+        } else {
+            if (m_url.scheme == "file" && path.empty() && is_windows_drive_letter(m_buffer)) m_buffer[1] = ':';
+            path.push_back(std::move(m_buffer));
+        }
+        m_buffer.clear();
+        if (c == '?') start_query();
+        if (c == '#') start_fragment();
+        return step::next;
+    }
+
+    step opaque_path(int c)
+    {
+        auto* path = std::get_if<std::string>(&m_url.path);
+        if (path == nullptr) {
+            m_url.path = std::string{};
+            path = std::get_if<std::string>(&m_url.path);
+        }
+        if (c == '?') {
+            start_query();
+        } else if (c == '#') {
+            start_fragment();
+        } else if (c == ' ') {
+            // A space right before the query or fragment is encoded so that it is not lost
+            // as trailing space when the URL is read again.
+            const int following = next();
+            path->append(following == '?' || following == '#' ? "%20" : " ");
+        } else if (c != eof) {
+            append_percent_encoded(*path, static_cast<char>(c), encode_set::c0_control);
+        }
+        return step::next;
+    }
+
+    step query(int c)
+    {
+        if (!m_url.query) m_url.query = std::string{};
+        if (!m_override && c == '#') {
+            start_fragment();
+        } else if (c != eof) {
+            append_percent_encoded(*m_url.query, static_cast<char>(c),
+                                   special() ? encode_set::special_query : encode_set::query);
+        }
+        return step::next;
+    }
+
+    step fragment(int c)
+    {
+        if (!m_url.fragment) m_url.fragment = std::string{};
+        if (c != eof) append_percent_encoded(*m_url.fragment, static_cast<char>(c), encode_set::fragment);
+        return step::next;
+    }
+
+    // Indexed by parser_state, in its order.
+    static constexpr std::array<handler, 21> handlers{
+        &parser::scheme_start,
+        &parser::scheme,
+        &parser::no_scheme,
+        &parser::special_relative_or_authority,
+        &parser::path_or_authority,
+        &parser::relative,
+        &parser::relative_slash,
+        &parser::special_authority_slashes,
+        &parser::special_authority_ignore_slashes,
+        &parser::authority,
+        &parser::host_or_hostname,
+        &parser::host_or_hostname,
+        &parser::port,
+        &parser::file,
+        &parser::file_slash,
+        &parser::file_host,
+        &parser::path_start,
+        &parser::path,
+        &parser::opaque_path,
+        &parser::query,
+        &parser::fragment,
+    };
+    static_assert(static_cast<std::size_t>(parser_state::fragment) + 1 == handlers.size());
+
+    std::string_view m_input;
+    const url_record* m_base;
+    url_record& m_url;
+    std::optional<parser_state> m_override;
+    parser_state m_state;
+    std::ptrdiff_t m_pointer = 0;
+    std::string m_buffer;
+    bool m_at_sign_seen = false;
+    bool m_inside_brackets = false;
+    bool m_password_token_seen = false;
+    std::string m_error;
+};
+
+}  // namespace
+
+std::expected<url_record, parse_error> basic_parse(std::string_view input, const url_record* base)
+{
+    url_record record;
+    const prepared_input prepared{input, true};
+    parser p{prepared.view(), base, record, std::nullopt};
+    if (auto result = p.run(); !result) return std::unexpected(std::move(result.error()));
+    return record;
+}
+
+std::expected<void, parse_error> basic_parse_with_override(std::string_view input, url_record& record,
+                                                           parser_state state_override)
+{
+    const prepared_input prepared{input, false};
+    parser p{prepared.view(), nullptr, record, state_override};
+    return p.run();
+}
+
+}  // namespace ormel::url

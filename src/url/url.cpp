@@ -1,0 +1,85 @@
+#include "url.h"
+
+#include <array>
+#include <string_view>
+
+namespace ormel::url {
+namespace {
+
+// Schemes whose URLs have a tuple origin; every other scheme's origin is opaque ("file" too,
+// which leaves it to the platform, and browsers make it opaque).
+constexpr std::array<std::string_view, 5> tuple_origin_schemes{"ftp", "http", "https", "ws", "wss"};
+
+bool has_tuple_origin(std::string_view scheme)
+{
+    for (auto s : tuple_origin_schemes) {
+        if (s == scheme) return true;
+    }
+    return false;
+}
+
+std::string serialize_origin(const url_record& record)
+{
+    if (!has_tuple_origin(record.scheme) || !record.host) return "null";
+    std::string output = record.scheme + "://" + record.host->serialized;
+    if (record.port) output += ":" + std::to_string(*record.port);
+    return output;
+}
+
+}  // namespace
+
+url::url(url_record record) : m_record(std::move(record)), m_href(serialize(m_record)) {}
+
+std::expected<url, parse_error> url::parse(std::string_view input, const url* base)
+{
+    auto record = basic_parse(input, base ? &base->m_record : nullptr);
+    if (!record) return std::unexpected(std::move(record.error()));
+    return url{std::move(*record)};
+}
+
+std::expected<url, parse_error> url::parse(std::string_view input, std::string_view base)
+{
+    const auto parsed_base = parse(base);
+    if (!parsed_base) return std::unexpected(parse_error{"invalid base: " + parsed_base.error().reason});
+    return parse(input, &*parsed_base);
+}
+
+std::string url::protocol() const { return m_record.scheme + ":"; }
+
+std::string url::host() const
+{
+    if (!m_record.host) return {};
+    if (!m_record.port) return m_record.host->serialized;
+    return m_record.host->serialized + ":" + std::to_string(*m_record.port);
+}
+
+std::string url::hostname() const { return m_record.host ? m_record.host->serialized : std::string{}; }
+
+std::string url::port() const { return m_record.port ? std::to_string(*m_record.port) : std::string{}; }
+
+std::string url::pathname() const { return serialize_path(m_record); }
+
+std::string url::search() const
+{
+    if (!m_record.query || m_record.query->empty()) return {};
+    return "?" + *m_record.query;
+}
+
+std::string url::hash() const
+{
+    if (!m_record.fragment || m_record.fragment->empty()) return {};
+    return "#" + *m_record.fragment;
+}
+
+std::string url::origin() const
+{
+    if (m_record.scheme == "blob") {
+        // A blob URL carries the origin of the http(s) URL that its path spells out.
+        const auto inner = basic_parse(serialize_path(m_record));
+        if (inner && (inner->scheme == "http" || inner->scheme == "https")) return serialize_origin(*inner);
+        return "null";
+    }
+    return serialize_origin(m_record);
+}
+
+}  // namespace ormel::url
