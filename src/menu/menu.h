@@ -84,7 +84,7 @@ struct item {
     item_kind kind = item_kind::separator;
     std::string title;
     std::optional<shortcut> accelerator;
-    std::optional<menu::action> action;
+    std::optional<ormel::menu::action> action;
     /// Present for an item that opens a nested submenu (Services); the desktop fills it, so it
     /// starts empty.
     std::optional<std::vector<item>> submenu;
@@ -124,7 +124,7 @@ struct about_metadata {
 };
 
 /// The whole menu bar, left to right, and the About panel's contents.
-struct menu_bar {
+struct menu {
     std::vector<submenu> submenus;
     about_metadata about;
 
