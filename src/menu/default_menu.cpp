@@ -92,12 +92,12 @@ std::string strip_mnemonics(std::string_view title) {
     return result;
 }
 
-const submenu* menu::find(std::string_view id) const noexcept {
+const submenu* menu_bar::find(std::string_view id) const noexcept {
     const auto it = std::ranges::find_if(submenus, [id](const submenu& s) { return s.id == id; });
     return it == submenus.end() ? nullptr : &*it;
 }
 
-std::expected<menu, error> build_default_menu(const menu_source& source) {
+std::expected<menu_bar, error> build_default_menu(const menu_source& source) {
     if (auto ok = check_text(source.product_name, "the product name"); !ok) {
         return std::unexpected(ok.error());
     }
@@ -118,7 +118,7 @@ std::expected<menu, error> build_default_menu(const menu_source& source) {
         }
     }
 
-    menu bar;
+    menu_bar bar;
     bar.submenus.reserve(layout.size());
     for (const submenu_layout& row : layout) {
         submenu& menu = bar.submenus.emplace_back();

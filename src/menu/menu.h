@@ -124,7 +124,7 @@ struct about_metadata {
 };
 
 /// The whole menu bar, left to right, and the About panel's contents.
-struct menu {
+struct menu_bar {
     std::vector<submenu> submenus;
     about_metadata about;
 

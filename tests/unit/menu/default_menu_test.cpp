@@ -66,23 +66,23 @@ std::vector<expected_submenu> expected_bar() {
     };
 }
 
-menu build(std::string_view application_name) {
+menu_bar build(std::string_view application_name) {
     auto bar = build_default_menu({"Ormel", "0.1.1", application_name, std::nullopt, std::nullopt});
     EXPECT_TRUE(bar.has_value()) << bar.error().description;
-    return bar.value_or(menu{});
+    return bar.value_or(menu_bar{});
 }
 
 class default_menu_bar : public testing::TestWithParam<std::size_t> {};
 
 TEST(default_menu, has_the_six_submenus_in_order) {
-    const menu bar = build("Ormel Desktop");
+    const menu_bar bar = build("Ormel Desktop");
     std::vector<std::string> titles;
     for (const submenu& s : bar.submenus) titles.push_back(s.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Ormel", "File", "Edit", "View", "Window", "Help"}));
 }
 
 TEST_P(default_menu_bar, submenu_matches_the_table) {
-    const menu bar = build("Ormel Desktop");
+    const menu_bar bar = build("Ormel Desktop");
     const expected_submenu want = expected_bar().at(GetParam());
     ASSERT_GT(bar.submenus.size(), GetParam());
     const submenu& got = bar.submenus[GetParam()];
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(all, default_menu_bar, testing::Range<std::size_t>(0, 6
                          });
 
 TEST(default_menu, window_and_help_menus_are_found_by_identifier) {
-    const menu bar = build("Ormel Desktop");
+    const menu_bar bar = build("Ormel Desktop");
     ASSERT_NE(bar.find(window_menu_id), nullptr);
     EXPECT_EQ(bar.find(window_menu_id)->title, "Window");
     ASSERT_NE(bar.find(help_menu_id), nullptr);
@@ -135,7 +135,7 @@ class default_menu_naming : public testing::TestWithParam<naming_case> {};
 
 TEST_P(default_menu_naming, appends_the_application_name) {
     const naming_case& c = GetParam();
-    const menu bar = build(c.application_name);
+    const menu_bar bar = build(c.application_name);
     ASSERT_FALSE(bar.submenus.empty());
     const submenu& app = bar.submenus.front();
     EXPECT_EQ(app.title, "Ormel");
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<naming_case>& info) { return std::string(info.param.name); });
 
 TEST(default_menu, about_panel_gets_only_name_and_version_from_this_manifest) {
-    const menu bar = build("Ormel Desktop");
+    const menu_bar bar = build("Ormel Desktop");
     about_metadata want;
     want.name = "Ormel";
     want.version = "0.1.1";
