@@ -1,0 +1,85 @@
+// The standard About panel on GTK: a GtkAboutDialog filled from the menu's About metadata.
+#include <string>
+#include <vector>
+
+#include "host/gtk/behaviours.h"
+#include "host/gtk/gtk_host.h"
+#include "menu/menu.h"
+
+namespace ormel::host::gtk {
+namespace {
+
+constexpr const char* dialog_key = "ormel-about-dialog";
+
+// The open dialog, if any; GTK clears the weak pointer when the dialog is destroyed.
+[[nodiscard]] GtkWindow** open_dialog_slot(GtkApplication* app) {
+    auto* slot = static_cast<GtkWindow**>(g_object_get_data(G_OBJECT(app), dialog_key));
+    if (slot == nullptr) {
+        slot = new GtkWindow*(nullptr);
+        g_object_set_data_full(G_OBJECT(app), dialog_key, slot, [](gpointer p) {
+            auto* s = static_cast<GtkWindow**>(p);
+            if (*s != nullptr) g_object_remove_weak_pointer(G_OBJECT(*s), reinterpret_cast<gpointer*>(s));
+            delete s;
+        });
+    }
+    return slot;
+}
+
+void set_optional(GtkAboutDialog* dialog, void (*setter)(GtkAboutDialog*, const char*),
+                  const std::optional<std::string>& value) {
+    if (value) setter(dialog, value->c_str());
+}
+
+[[nodiscard]] GtkWindow* make_dialog(const menu::about_metadata& about) {
+    GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(gtk_about_dialog_new());
+    // Only what the metadata holds is shown: the dialog has no defaults of its own for the rights
+    // line or the authors, so a field that is absent leaves no trace.
+    set_optional(dialog, gtk_about_dialog_set_program_name, about.name);
+    if (about.version) {
+        std::string version = *about.version;
+        if (about.short_version && *about.short_version != version) version += " (" + *about.short_version + ")";
+        gtk_about_dialog_set_version(dialog, version.c_str());
+    }
+    set_optional(dialog, gtk_about_dialog_set_copyright, about.rights);
+    set_optional(dialog, gtk_about_dialog_set_comments, about.comments);
+    set_optional(dialog, gtk_about_dialog_set_license, about.license);
+    set_optional(dialog, gtk_about_dialog_set_website, about.website);
+    set_optional(dialog, gtk_about_dialog_set_website_label, about.website_label);
+    if (about.authors && !about.authors->empty()) {
+        std::vector<const char*> names;
+        for (const std::string& a : *about.authors) names.push_back(a.c_str());
+        names.push_back(nullptr);
+        gtk_about_dialog_set_authors(dialog, names.data());
+    }
+    if (about.credits) {
+        const char* credits[] = {about.credits->c_str(), nullptr};
+        gtk_about_dialog_add_credit_section(dialog, "Credits", credits);
+    }
+    return GTK_WINDOW(dialog);
+}
+
+}  // namespace
+
+void show_about_dialog(gtk_host& host, const menu::about_metadata& about) {
+    GtkApplication* app = host.application();
+    if (app == nullptr) return;
+    GtkWindow** slot = open_dialog_slot(app);
+    // Choosing About again brings the open panel forward instead of stacking a second one.
+    if (*slot != nullptr) {
+        gtk_window_present(*slot);
+        return;
+    }
+    GtkWindow* dialog = make_dialog(about);
+    if (GtkWindow* parent = gtk_application_get_active_window(app)) {
+        gtk_window_set_transient_for(dialog, parent);
+        gtk_window_set_destroy_with_parent(dialog, TRUE);
+    }
+    // Not modal: the About panel never blocks the window it was opened from.
+    gtk_window_set_modal(dialog, FALSE);
+    gtk_window_set_hide_on_close(dialog, FALSE);
+    *slot = dialog;
+    g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(slot));
+    gtk_window_present(dialog);
+}
+
+}  // namespace ormel::host::gtk

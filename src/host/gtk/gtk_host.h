@@ -1,0 +1,116 @@
+#pragma once
+// The GTK 4 + WebKitGTK 6.0 host: one GtkApplication, windows that each hold one WebKitWebView.
+// The implementation is split by concern: application.cpp (application, main loop, signals),
+// window.cpp (native windows), web_view.cpp (web views, network session, scripts),
+// policy_translation.cpp (navigation and new-window decisions), uri_scheme.cpp (custom schemes).
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/gtk/gobject_ptr.h"
+#include "host/host.h"
+
+namespace ormel::host::gtk {
+
+/// One window with its web view, and what the core gave for them. Lives from creation until the
+/// window is destroyed; the signal handlers of the window and the view point at it.
+struct view_entry {
+    class gtk_host* host = nullptr;
+    window_options window;
+    std::string webview_label;
+    navigation_handler on_navigation;
+    new_window_handler on_new_window;
+    window_events events;
+    GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
+    WebKitWebView* view = nullptr;        // kept alive by view_ref
+    /// Our own reference: the window drops the view before it reports its destruction, and the
+    /// view's handlers are disconnected only then.
+    gobject_ptr<WebKitWebView> view_ref;
+};
+
+/// What `register_scheme` keeps for the engine's callback.
+struct scheme_entry {
+    class gtk_host* host = nullptr;
+    std::string scheme;
+    scheme_handler handler;
+};
+
+class gtk_host final : public host {
+public:
+    /// `application_id` also becomes the program name before GTK starts, so that the web engine's
+    /// data directories carry it.
+    explicit gtk_host(std::string application_id);
+    ~gtk_host() override;
+
+    gtk_host(const gtk_host&) = delete;
+    gtk_host& operator=(const gtk_host&) = delete;
+
+    int run(std::function<void()> on_ready) override;
+    void quit() override;
+    void post(task work) override;
+    std::expected<void, error> register_scheme(std::string scheme, scheme_options options,
+                                               scheme_handler handler) override;
+    std::expected<void, error> create_window(window_options window, webview_options webview,
+                                             window_events events) override;
+    std::expected<void, error> navigate(std::string_view webview, std::string_view url) override;
+    std::expected<void, error> evaluate_script(std::string_view webview, std::string script) override;
+    std::expected<void, error> close_window(std::string_view window) override;
+    std::expected<void, error> minimize_window(std::string_view window) override;
+    std::expected<void, error> toggle_maximize_window(std::string_view window) override;
+    std::expected<void, error> toggle_fullscreen_window(std::string_view window) override;
+    std::expected<void, error> install_menu(const menu::menu_bar& menu) override;
+    void show_about(const menu::about_metadata& about) override;
+
+    // For the adapter's own files (menu bar, web-view behaviours).
+    [[nodiscard]] GtkApplication* application() const { return m_application.get(); }
+    [[nodiscard]] const std::string& application_id() const { return m_application_id; }
+    /// The network session every web view shares; made with the first view.
+    [[nodiscard]] WebKitNetworkSession* network_session();
+    [[nodiscard]] view_entry* find_by_window(std::string_view window_label);
+    [[nodiscard]] view_entry* find_by_webview(std::string_view webview_label);
+    [[nodiscard]] view_entry* find_by_view(WebKitWebView* view);
+
+    /// Called by window.cpp when a window is gone: forgets its entry.
+    void forget(view_entry* entry);
+
+private:
+    static void on_activate(GtkApplication* app, gpointer self);
+    static void on_shutdown(GtkApplication* app, gpointer self);
+    static gboolean on_quit_signal(gpointer self);
+    static gboolean drain_posted(gpointer self);
+
+    std::string m_application_id;
+    gobject_ptr<GtkApplication> m_application;
+    gobject_ptr<WebKitNetworkSession> m_session;
+    std::function<void()> m_on_ready;
+    bool m_ready_called = false;
+    std::vector<guint> m_signal_sources;
+
+    std::vector<std::unique_ptr<view_entry>> m_views;
+    std::vector<std::unique_ptr<scheme_entry>> m_schemes;
+
+    // Tasks posted from any thread, run on the main thread in posting order.
+    std::mutex m_posted_lock;
+    std::deque<task> m_posted;
+    bool m_drain_scheduled = false;
+};
+
+// Implemented in window.cpp, web_view.cpp and policy_translation.cpp.
+/// Makes the native window of `entry`, puts `view` in it and sizes it (content area = the view).
+[[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
+/// Makes the web view of `entry` (not yet loading).
+[[nodiscard]] std::expected<WebKitWebView*, error> make_web_view(view_entry& entry,
+                                                                 const std::vector<user_script>& scripts);
+/// Connects the navigation and new-window decisions of `entry`'s view to its handlers.
+void attach_policy(view_entry& entry);
+
+}  // namespace ormel::host::gtk

@@ -1,0 +1,360 @@
+// The application menu on GTK: a GMenu menu bar inside each window, its actions, and the keyboard
+// shortcuts that reach them once the web view has declined a key.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/gtk/behaviours.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/gtk_host.h"
+#include "menu/desktop_shortcut.h"
+#include "menu/menu.h"
+
+namespace ormel::host::gtk {
+namespace {
+
+using menu::action;
+
+// The GAction behind each menu action. Application actions act on the program as a whole,
+// window actions on the window whose menu bar or keyboard focus they came from.
+struct action_binding {
+    action what;
+    const char* detailed_name;  // null: the item opens a submenu instead of acting
+};
+
+constexpr std::array<action_binding, 15> bindings{{
+    {action::show_about, "app.about"},
+    {action::show_services, nullptr},
+    {action::hide_application, "app.hide"},
+    {action::hide_other_applications, "app.hide-others"},
+    {action::quit, "app.quit"},
+    {action::close_window, "win.close"},
+    {action::undo, "win.undo"},
+    {action::redo, "win.redo"},
+    {action::cut, "win.cut"},
+    {action::copy, "win.copy"},
+    {action::paste, "win.paste"},
+    {action::select_all, "win.select-all"},
+    {action::toggle_full_screen, "win.fullscreen"},
+    {action::minimize, "win.minimize"},
+    {action::zoom, "win.zoom"},
+}};
+
+[[nodiscard]] const char* detailed_name(action what) {
+    const auto row = std::ranges::find(bindings, what, &action_binding::what);
+    return row == bindings.end() ? nullptr : row->detailed_name;
+}
+
+constexpr const char* present_window_action = "present-window";
+constexpr const char* state_key = "ormel-menu-bar";
+
+// GTK menus read "_" as a mnemonic marker; a name that contains one must show it as written.
+[[nodiscard]] std::string escape_mnemonics(std::string_view title) {
+    std::string escaped;
+    escaped.reserve(title.size());
+    for (char c : title) {
+        if (c == '_') escaped += '_';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// What the application keeps for as long as its menu bar is installed.
+struct menu_state {
+    gtk_host* host = nullptr;
+    menu::menu_bar menu;
+    gobject_ptr<GMenu> model;
+    // The section of the Window submenu that lists the open windows.
+    gobject_ptr<GMenu> window_list;
+};
+
+[[nodiscard]] menu_state* state_of(GtkApplication* app) {
+    return static_cast<menu_state*>(g_object_get_data(G_OBJECT(app), state_key));
+}
+
+[[nodiscard]] gobject_ptr<GMenuItem> make_item(const menu::item& it) {
+    const std::string label = escape_mnemonics(it.title);
+    if (it.submenu) {
+        // Services: the desktop has no services to offer, so the submenu stays empty.
+        auto empty = gobject_ptr<GMenu>::adopt(g_menu_new());
+        return gobject_ptr<GMenuItem>::adopt(g_menu_item_new_submenu(label.c_str(), G_MENU_MODEL(empty.get())));
+    }
+    const char* name = it.action ? detailed_name(*it.action) : nullptr;
+    auto item = gobject_ptr<GMenuItem>::adopt(g_menu_item_new(label.c_str(), name));
+    // The label only; the shortcut itself is the window's shortcut controller's, so that the page
+    // sees the key first.
+    if (const auto keys = menu::desktop_shortcut(it)) {
+        g_menu_item_set_attribute(item.get(), "accel", "s", menu::accelerator_text(*keys).c_str());
+    }
+    return item;
+}
+
+// One GMenu per submenu; separators become section boundaries, as GTK draws them.
+[[nodiscard]] gobject_ptr<GMenu> make_submenu(const menu::submenu& sub, GMenu* window_list) {
+    auto result = gobject_ptr<GMenu>::adopt(g_menu_new());
+    auto section = gobject_ptr<GMenu>::adopt(g_menu_new());
+    const auto flush = [&] {
+        if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) == 0) return;
+        g_menu_append_section(result.get(), nullptr, G_MENU_MODEL(section.get()));
+        section = gobject_ptr<GMenu>::adopt(g_menu_new());
+    };
+    for (const menu::item& it : sub.items) {
+        if (it.kind == menu::item_kind::separator) {
+            flush();
+            continue;
+        }
+        g_menu_append_item(section.get(), make_item(it).get());
+    }
+    flush();
+    if (window_list != nullptr) g_menu_append_section(result.get(), nullptr, G_MENU_MODEL(window_list));
+    return result;
+}
+
+[[nodiscard]] gobject_ptr<GMenu> make_model(const menu::menu_bar& bar, GMenu* window_list) {
+    auto model = gobject_ptr<GMenu>::adopt(g_menu_new());
+    for (const menu::submenu& sub : bar.submenus) {
+        const bool is_window_menu = sub.id == menu::window_menu_id;
+        auto submenu = make_submenu(sub, is_window_menu ? window_list : nullptr);
+        g_menu_append_submenu(model.get(), escape_mnemonics(sub.title).c_str(), G_MENU_MODEL(submenu.get()));
+    }
+    return model;
+}
+
+// ---- The list of open windows in the Window submenu ------------------------------------------
+
+void refresh_window_list(GtkApplication* app) {
+    menu_state* state = state_of(app);
+    if (state == nullptr) return;
+    GMenu* list = state->window_list.get();
+    g_menu_remove_all(list);
+    // GTK keeps the most recently focused window first; the menu lists them in opening order.
+    std::vector<GtkApplicationWindow*> windows;
+    for (GList* l = gtk_application_get_windows(app); l != nullptr; l = l->next) {
+        if (GTK_IS_APPLICATION_WINDOW(l->data)) windows.push_back(GTK_APPLICATION_WINDOW(l->data));
+    }
+    std::ranges::sort(windows, {}, [](GtkApplicationWindow* w) { return gtk_application_window_get_id(w); });
+    for (GtkApplicationWindow* window : windows) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(window));
+        const std::string label = escape_mnemonics(title != nullptr ? title : "");
+        auto item = gobject_ptr<GMenuItem>::adopt(g_menu_item_new(label.c_str(), nullptr));
+        g_menu_item_set_action_and_target_value(item.get(), "app.present-window",
+                                                g_variant_new_uint32(gtk_application_window_get_id(window)));
+        g_menu_append_item(list, item.get());
+    }
+}
+
+void on_window_title(GObject* window, GParamSpec*, gpointer) {
+    GtkApplication* app = gtk_window_get_application(GTK_WINDOW(window));
+    if (app != nullptr) refresh_window_list(app);
+}
+
+void on_window_added(GtkApplication* app, GtkWindow* window, gpointer) {
+    g_signal_connect(window, "notify::title", G_CALLBACK(on_window_title), nullptr);
+    refresh_window_list(app);
+}
+
+void on_window_removed(GtkApplication* app, GtkWindow* window, gpointer) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_window_title), nullptr);
+    refresh_window_list(app);
+}
+
+// ---- Application actions ---------------------------------------------------------------------
+
+void on_about(GSimpleAction*, GVariant*, gpointer app) {
+    if (menu_state* state = state_of(GTK_APPLICATION(app))) show_about_dialog(*state->host, state->menu.about);
+}
+
+// The desktop has no "hide the application": minimising every window is the nearest thing, and
+// the windows come back from the task bar as they were.
+void on_hide(GSimpleAction*, GVariant*, gpointer app) {
+    for (GList* l = gtk_application_get_windows(GTK_APPLICATION(app)); l != nullptr; l = l->next) {
+        gtk_window_minimize(GTK_WINDOW(l->data));
+    }
+}
+
+// A program cannot hide the other programs here; the item is shown, disabled (see below).
+void on_hide_others(GSimpleAction*, GVariant*, gpointer) {}
+
+// Quitting ends the loop directly: no window is asked whether it may close.
+void on_quit(GSimpleAction*, GVariant*, gpointer app) {
+    if (menu_state* state = state_of(GTK_APPLICATION(app))) {
+        state->host->quit();
+    } else {
+        g_application_quit(G_APPLICATION(app));
+    }
+}
+
+void on_present_window(GSimpleAction*, GVariant* id, gpointer app) {
+    GtkWindow* window = gtk_application_get_window_by_id(GTK_APPLICATION(app), g_variant_get_uint32(id));
+    if (window != nullptr) gtk_window_present(window);
+}
+
+void add_application_actions(GtkApplication* app) {
+    static const GActionEntry entries[] = {
+        {"about", on_about, nullptr, nullptr, nullptr, {}},
+        {"hide", on_hide, nullptr, nullptr, nullptr, {}},
+        {"hide-others", on_hide_others, nullptr, nullptr, nullptr, {}},
+        {"quit", on_quit, nullptr, nullptr, nullptr, {}},
+        {present_window_action, on_present_window, "u", nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), app);
+    if (GAction* hide_others = g_action_map_lookup_action(G_ACTION_MAP(app), "hide-others")) {
+        g_simple_action_set_enabled(G_SIMPLE_ACTION(hide_others), FALSE);
+    }
+}
+
+void install_model(GtkApplication* app) {
+    if (menu_state* state = state_of(app)) gtk_application_set_menubar(app, G_MENU_MODEL(state->model.get()));
+}
+
+void on_startup(GApplication* app, gpointer) { install_model(GTK_APPLICATION(app)); }
+
+// ---- Window actions --------------------------------------------------------------------------
+
+// What a window's actions act on. Owned by the window, so it lives exactly as long as they do.
+struct window_target {
+    gtk_host* host = nullptr;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::string label;
+};
+
+constexpr const char* target_key = "ormel-menu-target";
+
+[[nodiscard]] window_target& target(gpointer data) { return *static_cast<window_target*>(data); }
+
+// Edits go to the page: the web view is the window's only focusable content.
+void run_editing_command(gpointer data, const char* command) {
+    window_target& t = target(data);
+    if (t.view != nullptr) webkit_web_view_execute_editing_command(t.view, command);
+}
+
+void on_undo(GSimpleAction*, GVariant*, gpointer data) { run_editing_command(data, WEBKIT_EDITING_COMMAND_UNDO); }
+void on_redo(GSimpleAction*, GVariant*, gpointer data) { run_editing_command(data, WEBKIT_EDITING_COMMAND_REDO); }
+void on_cut(GSimpleAction*, GVariant*, gpointer data) { run_editing_command(data, WEBKIT_EDITING_COMMAND_CUT); }
+void on_copy(GSimpleAction*, GVariant*, gpointer data) { run_editing_command(data, WEBKIT_EDITING_COMMAND_COPY); }
+void on_paste(GSimpleAction*, GVariant*, gpointer data) { run_editing_command(data, WEBKIT_EDITING_COMMAND_PASTE); }
+void on_select_all(GSimpleAction*, GVariant*, gpointer data) {
+    run_editing_command(data, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+}
+
+// The window-state items use the host's own requests, so the menu and the core ask for the
+// same thing in the same way. Closing takes the path of the title bar's close button.
+void on_close(GSimpleAction*, GVariant*, gpointer data) {
+    window_target& t = target(data);
+    (void)t.host->close_window(t.label);
+}
+
+void on_minimize(GSimpleAction*, GVariant*, gpointer data) {
+    window_target& t = target(data);
+    (void)t.host->minimize_window(t.label);
+}
+
+void on_zoom(GSimpleAction*, GVariant*, gpointer data) {
+    window_target& t = target(data);
+    (void)t.host->toggle_maximize_window(t.label);
+}
+
+void on_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
+    window_target& t = target(data);
+    (void)t.host->toggle_fullscreen_window(t.label);
+}
+
+constexpr GActionEntry window_entries[] = {
+    {"close", on_close, nullptr, nullptr, nullptr, {}},
+    {"undo", on_undo, nullptr, nullptr, nullptr, {}},
+    {"redo", on_redo, nullptr, nullptr, nullptr, {}},
+    {"cut", on_cut, nullptr, nullptr, nullptr, {}},
+    {"copy", on_copy, nullptr, nullptr, nullptr, {}},
+    {"paste", on_paste, nullptr, nullptr, nullptr, {}},
+    {"select-all", on_select_all, nullptr, nullptr, nullptr, {}},
+    {"fullscreen", on_fullscreen, nullptr, nullptr, nullptr, {}},
+    {"minimize", on_minimize, nullptr, nullptr, nullptr, {}},
+    {"zoom", on_zoom, nullptr, nullptr, nullptr, {}},
+};
+
+// A GtkApplicationWindow carries the "win" actions itself (and its menu bar finds them there);
+// any other window gets them as an inserted group under the same prefix.
+void add_window_actions(GtkWindow* window, window_target* data) {
+    if (GTK_IS_APPLICATION_WINDOW(window)) {
+        g_action_map_add_action_entries(G_ACTION_MAP(window), window_entries, G_N_ELEMENTS(window_entries), data);
+        return;
+    }
+    auto group = gobject_ptr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
+    g_action_map_add_action_entries(G_ACTION_MAP(group.get()), window_entries, G_N_ELEMENTS(window_entries), data);
+    gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(group.get()));
+}
+
+// The shortcuts sit on the window in the bubble phase: a key reaches them only after the web
+// view (and the page, which may cancel it) has let it go.
+void add_shortcuts(GtkWindow* window, const menu::menu_bar& bar) {
+    GtkEventController* controller = gtk_shortcut_controller_new();
+    gtk_event_controller_set_name(controller, "ormel-menu-shortcuts");
+    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+    std::vector<std::string> seen;
+    for (const menu::submenu& sub : bar.submenus) {
+        for (const menu::item& it : sub.items) {
+            const auto keys = menu::desktop_shortcut(it);
+            const char* name = it.action ? detailed_name(*it.action) : nullptr;
+            if (!keys || name == nullptr) continue;
+            std::string accel = menu::accelerator_text(*keys);
+            if (std::ranges::find(seen, accel) != seen.end()) continue;  // Close Window is listed twice
+            GtkShortcutTrigger* trigger = gtk_shortcut_trigger_parse_string(accel.c_str());
+            if (trigger == nullptr) continue;
+            seen.push_back(std::move(accel));
+            gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(controller),
+                                                 gtk_shortcut_new(trigger, gtk_named_action_new(name)));
+        }
+    }
+    gtk_widget_add_controller(GTK_WIDGET(window), controller);
+}
+
+}  // namespace
+
+std::expected<void, error> install_menu_bar(gtk_host& host, const menu::menu_bar& menu) {
+    GtkApplication* app = host.application();
+    if (app == nullptr) return std::unexpected(error{"the application does not exist"});
+    if (state_of(app) != nullptr) return std::unexpected(error{"a menu bar is already installed"});
+
+    auto state = std::make_unique<menu_state>();
+    state->host = &host;
+    state->menu = menu;
+    state->window_list = gobject_ptr<GMenu>::adopt(g_menu_new());
+    state->model = make_model(state->menu, state->window_list.get());
+    g_object_set_data_full(G_OBJECT(app), state_key, state.release(),
+                           [](gpointer p) { delete static_cast<menu_state*>(p); });
+
+    add_application_actions(app);
+    g_signal_connect(app, "window-added", G_CALLBACK(on_window_added), nullptr);
+    g_signal_connect(app, "window-removed", G_CALLBACK(on_window_removed), nullptr);
+    // GTK takes the menu bar only from a running application; before that, it waits for start-up.
+    if (g_application_get_is_registered(G_APPLICATION(app))) {
+        install_model(app);
+    } else {
+        g_signal_connect(app, "startup", G_CALLBACK(on_startup), nullptr);
+    }
+    return {};
+}
+
+void attach_window_behaviours(gtk_host& host, view_entry& entry) {
+    GtkWindow* window = entry.native_window;
+    if (window == nullptr) return;
+    GtkApplication* app = host.application();
+    menu_state* state = app != nullptr ? state_of(app) : nullptr;
+    if (state == nullptr) return;  // no menu installed: the window has neither bar nor shortcuts
+
+    auto* data = new window_target{&host, window, entry.view, entry.window.label};
+    g_object_set_data_full(G_OBJECT(window), target_key, data,
+                           [](gpointer p) { delete static_cast<window_target*>(p); });
+    add_window_actions(window, data);
+    add_shortcuts(window, state->menu);
+    if (GTK_IS_APPLICATION_WINDOW(window)) {
+        gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+    }
+}
+
+}  // namespace ormel::host::gtk

@@ -1,0 +1,30 @@
+# The GTK 4 + WebKitGTK 6.0 adapter (ormel_host_gtk) and the program (ormel-desktop).
+pkg_check_modules(ORMEL_X11 REQUIRED IMPORTED_TARGET x11)
+
+set(ORMEL_HOST_GTK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/policy_translation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uri_scheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/web_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
+# Files that other parts of the adapter provide; until one exists, its stub does nothing.
+foreach(file IN ITEMS menu_bar about_dialog web_view_policy)
+  if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/${file}.cpp")
+    list(APPEND ORMEL_HOST_GTK_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${file}.cpp")
+  else()
+    list(APPEND ORMEL_HOST_GTK_SOURCES "${CMAKE_CURRENT_LIST_DIR}/stubs/${file}_stub.cpp")
+  endif()
+endforeach()
+# Further adapter files join through ORMEL_HOST_GTK_EXTRA_SOURCES (e.g. downloads.cpp).
+foreach(file IN LISTS ORMEL_HOST_GTK_EXTRA_SOURCES)
+  list(APPEND ORMEL_HOST_GTK_SOURCES "${file}")
+endforeach()
+
+add_library(ormel_host_gtk STATIC ${ORMEL_HOST_GTK_SOURCES})
+target_link_libraries(ormel_host_gtk PUBLIC ormel_core PkgConfig::GTK PRIVATE PkgConfig::ORMEL_X11)
+target_include_directories(ormel_host_gtk PUBLIC "${CMAKE_CURRENT_LIST_DIR}/../..")
+ormel_warnings(ormel_host_gtk)
+
+add_executable(ormel-desktop ${CMAKE_CURRENT_LIST_DIR}/../../main.cpp)
+target_link_libraries(ormel-desktop PRIVATE ormel_host_gtk)
+ormel_warnings(ormel-desktop)

@@ -1,0 +1,126 @@
+// Custom URI schemes: requests handed to the core, answers delivered on the main thread.
+#include <libsoup/soup.h>
+
+#include <string>
+
+#include "host/gtk/gtk_host.h"
+
+namespace ormel::host::gtk {
+
+namespace {
+
+// Holds one engine request until it is answered. Answered or dropped on any thread, it touches
+// the request only on the main thread.
+class pending_reply {
+public:
+    pending_reply(gtk_host& host, WebKitURISchemeRequest* request)
+        : m_host(&host), m_request(static_cast<WebKitURISchemeRequest*>(g_object_ref(request))) {}
+    pending_reply(pending_reply&& other) noexcept
+        : m_host(other.m_host), m_request(std::exchange(other.m_request, nullptr)) {}
+    pending_reply(const pending_reply&) = delete;
+    pending_reply& operator=(const pending_reply&) = delete;
+    pending_reply& operator=(pending_reply&&) = delete;
+
+    ~pending_reply() {
+        // Unanswered: the page's request stays pending; only our reference goes.
+        if (m_request == nullptr) return;
+        m_host->post([request = m_request] { g_object_unref(request); });
+    }
+
+    void operator()(scheme_response response) {
+        if (m_request == nullptr) return;
+        m_host->post([request = std::exchange(m_request, nullptr), response = std::move(response)]() mutable {
+            finish(request, std::move(response));
+            g_object_unref(request);
+        });
+    }
+
+private:
+    static void finish(WebKitURISchemeRequest* request, scheme_response response) {
+        auto* bytes = new std::string(std::move(response.body));
+        GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                                  [](gpointer p) { delete static_cast<std::string*>(p); },
+                                                  bytes);
+        const auto length = static_cast<gint64>(g_bytes_get_size(body));
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+        g_bytes_unref(body);
+        WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, length);
+        g_object_unref(stream);
+        webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+        // The type given as a content type is not visible to the page as a header, so it is set
+        // both ways.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        for (const auto& h : response.headers) {
+            if (g_ascii_strcasecmp(h.name.c_str(), "Content-Type") == 0) {
+                webkit_uri_scheme_response_set_content_type(reply, h.value.c_str());
+            }
+            soup_message_headers_append(headers, h.name.c_str(), h.value.c_str());
+        }
+        webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes the headers
+        webkit_uri_scheme_request_finish_with_response(request, reply);
+        g_object_unref(reply);
+    }
+
+    gtk_host* m_host;
+    WebKitURISchemeRequest* m_request;
+};
+
+std::string read_body(WebKitURISchemeRequest* request) {
+    std::string body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (stream == nullptr) return body;
+    char buffer[16384];
+    for (;;) {
+        const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (n <= 0) break;
+        body.append(buffer, static_cast<std::size_t>(n));
+    }
+    g_object_unref(stream);
+    return body;
+}
+
+scheme_request to_request(gtk_host& host, WebKitURISchemeRequest* request) {
+    scheme_request r;
+    if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
+        if (view_entry* entry = host.find_by_view(view)) r.webview_label = entry->webview_label;
+    }
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    r.method = method != nullptr ? method : "GET";
+    r.url = webkit_uri_scheme_request_get_uri(request);
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        SoupMessageHeadersIter it;
+        soup_message_headers_iter_init(&it, headers);
+        const char* name = nullptr;
+        const char* value = nullptr;
+        while (soup_message_headers_iter_next(&it, &name, &value)) r.headers.push_back({name, value});
+    }
+    r.body = read_body(request);
+    return r;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* entry = static_cast<scheme_entry*>(data);
+    try {
+        entry->handler(to_request(*entry->host, request), pending_reply(*entry->host, request));
+    } catch (...) {
+        GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the scheme handler failed");
+        webkit_uri_scheme_request_finish_error(request, failure);
+        g_error_free(failure);
+    }
+}
+
+}  // namespace
+
+std::expected<void, error> gtk_host::register_scheme(std::string scheme, scheme_options options,
+                                                     scheme_handler handler) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    auto& entry = *m_schemes.emplace_back(
+        std::make_unique<scheme_entry>(scheme_entry{this, scheme, std::move(handler)}));
+    webkit_web_context_register_uri_scheme(context, entry.scheme.c_str(), &on_scheme_request, &entry, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    if (options.secure) webkit_security_manager_register_uri_scheme_as_secure(security, entry.scheme.c_str());
+    if (options.cors_enabled) webkit_security_manager_register_uri_scheme_as_cors_enabled(security, entry.scheme.c_str());
+    return {};
+}
+
+}  // namespace ormel::host::gtk

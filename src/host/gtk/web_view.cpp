@@ -1,0 +1,82 @@
+// Web views: the shared network session, creation with the view's scripts, loading and script
+// evaluation.
+#include <string>
+
+#include "host/gtk/gtk_host.h"
+#include "shell/startup_trace.h"
+
+namespace ormel::host::gtk {
+
+namespace {
+
+#ifdef ORMEL_STARTUP_TRACE
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+    switch (event) {
+        case WEBKIT_LOAD_STARTED: shell::trace::stage("load started"); break;
+        case WEBKIT_LOAD_REDIRECTED: shell::trace::stage("load redirected"); break;
+        case WEBKIT_LOAD_COMMITTED: shell::trace::stage("load committed"); break;
+        case WEBKIT_LOAD_FINISHED: shell::trace::stage("load finished"); break;
+    }
+}
+#endif
+
+}  // namespace
+
+WebKitNetworkSession* gtk_host::network_session() {
+    if (!m_session) {
+        // The application's own persistent store, named after the application id:
+        // $XDG_DATA_HOME/<id> and $XDG_CACHE_HOME/<id>. Cookies need a file of their own to
+        // survive a restart.
+        gchar* data_dir = g_build_filename(g_get_user_data_dir(), m_application_id.c_str(), nullptr);
+        gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), m_application_id.c_str(), nullptr);
+        m_session = gobject_ptr<WebKitNetworkSession>::adopt(webkit_network_session_new(data_dir, cache_dir));
+        gchar* cookie_file = g_build_filename(data_dir, "cookies.sqlite", nullptr);
+        webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(m_session.get()),
+                                                     cookie_file, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        g_free(cookie_file);
+        g_free(cache_dir);
+        g_free(data_dir);
+    }
+    return m_session.get();
+}
+
+std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std::vector<user_script>& scripts) {
+    // One content manager per view: script messages do not say which view sent them.
+    auto content = gobject_ptr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    for (const auto& s : scripts) {
+        WebKitUserScript* script = webkit_user_script_new(
+            s.source.c_str(),
+            s.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), script);
+        webkit_user_script_unref(script);
+    }
+    auto settings = gobject_ptr<WebKitSettings>::adopt(webkit_settings_new());
+    GObject* view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                                       "network-session", entry.host->network_session(),
+                                                       "user-content-manager", content.get(),
+                                                       "settings", settings.get(), nullptr));
+    if (view == nullptr) return std::unexpected(error{"the web view could not be created"});
+    shell::trace::stage("web view created");
+#ifdef ORMEL_STARTUP_TRACE
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+#endif
+    return WEBKIT_WEB_VIEW(view);
+}
+
+std::expected<void, error> gtk_host::navigate(std::string_view webview, std::string_view url) {
+    view_entry* entry = find_by_webview(webview);
+    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    webkit_web_view_load_uri(entry->view, std::string(url).c_str());
+    return {};
+}
+
+std::expected<void, error> gtk_host::evaluate_script(std::string_view webview, std::string script) {
+    view_entry* entry = find_by_webview(webview);
+    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    webkit_web_view_evaluate_javascript(entry->view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    return {};
+}
+
+}  // namespace ormel::host::gtk

@@ -1,0 +1,227 @@
+// Native windows: creation, the content-area size, centring, and the window-state requests.
+#include <algorithm>
+
+#include "host/gtk/behaviours.h"
+#include "host/gtk/gtk_host.h"
+#include "shell/startup_trace.h"
+
+// Xlib last: its macros (None, Status, Bool...) would clash with the headers above.
+#include <gdk/x11/gdkx.h>
+
+namespace ormel::host::gtk {
+
+namespace {
+
+constexpr const char* content_box_key = "ormel-content-box";
+
+// The height that the window shows above or below the web view: a menu bar that GtkApplication
+// puts into the window, or one another file of the adapter puts beside the view.
+int chrome_height(GtkWidget* window, GtkWidget* content, GtkWidget* view, int width) {
+    int extra = 0;
+    const auto add = [&](GtkWidget* parent, GtkWidget* skip) {
+        for (GtkWidget* child = gtk_widget_get_first_child(parent); child != nullptr;
+             child = gtk_widget_get_next_sibling(child)) {
+            if (child == skip || !gtk_widget_get_visible(child) || GTK_IS_NATIVE(child)) continue;
+            int minimum = 0;
+            int natural = 0;
+            gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, width, &minimum, &natural, nullptr, nullptr);
+            extra += natural;
+        }
+    };
+    add(window, content);
+    add(content, view);
+    return extra;
+}
+
+// GTK 4 has no call to place a window. On X11 the program moves its own window to the centre of
+// the monitor, and marks the position as asked for, since a window manager ignores a move made
+// before mapping otherwise. Elsewhere (Wayland) placement is the compositor's.
+void centre_on_x11(GtkWindow* window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (surface == nullptr) return;
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    if (!GDK_IS_X11_DISPLAY(display)) return;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_surface(display, surface);
+    if (monitor == nullptr) {
+        GListModel* monitors = gdk_display_get_monitors(display);
+        if (g_list_model_get_n_items(monitors) == 0) return;
+        monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
+        g_object_unref(monitor);  // the display keeps its monitors
+    }
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    // At realize time the surface still reports 1x1; the default size is what will be mapped.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    const int x = (area.x + std::max(0, (area.width - width) / 2)) * scale;
+    const int y = (area.y + std::max(0, (area.height - height) / 2)) * scale;
+
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    const Window xid = gdk_x11_surface_get_xid(surface);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints != nullptr) {
+        long supplied = 0;
+        XGetWMNormalHints(xdisplay, xid, hints, &supplied);
+        hints->flags |= USPosition | PPosition;
+        hints->x = x;
+        hints->y = y;
+        XSetWMNormalHints(xdisplay, xid, hints);
+        XFree(hints);
+    }
+    XMoveWindow(xdisplay, xid, x, y);
+}
+
+void on_realize(GtkWidget* widget, gpointer data) {
+    auto* entry = static_cast<view_entry*>(data);
+    auto* content = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), content_box_key));
+    const auto inner = entry->window.inner_size;
+    // The content area is the web view: whatever the window shows besides it is added on top.
+    const int extra = chrome_height(widget, content, GTK_WIDGET(entry->view), inner.width);
+    gtk_window_set_default_size(GTK_WINDOW(widget), inner.width, inner.height + extra);
+    if (entry->window.centered) centre_on_x11(GTK_WINDOW(widget));
+    shell::trace::stage("window realized");
+}
+
+void on_map(GtkWidget*, gpointer) {
+    shell::trace::stage("window mapped");
+}
+
+gboolean on_close_request(GtkWindow*, gpointer data) {
+    auto* entry = static_cast<view_entry*>(data);
+    if (!entry->events.on_close_requested) return FALSE;
+    try {
+        return entry->events.on_close_requested() ? FALSE : TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* entry = static_cast<view_entry*>(data);
+    if (entry->view != nullptr) g_signal_handlers_disconnect_by_data(entry->view, entry);
+    g_signal_handlers_disconnect_by_data(entry->native_window, entry);
+    auto on_destroyed = std::move(entry->events.on_destroyed);
+    entry->host->forget(entry);  // `entry` is gone from here on
+    if (on_destroyed) {
+        try {
+            on_destroyed();
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
+    GtkWidget* window = gtk_application_window_new(entry.host->application());
+    if (window == nullptr) return std::unexpected(error{"the native window could not be created"});
+    entry.native_window = GTK_WINDOW(window);
+    gtk_window_set_title(GTK_WINDOW(window), entry.window.title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window), entry.window.resizable);
+    // GTK 4 has no maximum size: a maximum inner size is not enforced here.
+
+    // The view sits in a box of its own, so that a bar added beside it never changes its size.
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
+    if (entry.window.min_inner_size) {
+        // The view's own size request is the minimum content size; GTK adds the menu bar to it
+        // in the hints it gives the window manager.
+        gtk_widget_set_size_request(GTK_WIDGET(view), entry.window.min_inner_size->width,
+                                    entry.window.min_inner_size->height);
+    }
+    gtk_box_append(GTK_BOX(content), GTK_WIDGET(view));
+    gtk_window_set_child(GTK_WINDOW(window), content);
+    g_object_set_data(G_OBJECT(window), content_box_key, content);
+
+    gtk_window_set_default_size(GTK_WINDOW(window), entry.window.inner_size.width,
+                                entry.window.inner_size.height);
+    g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), &entry);
+    g_signal_connect(window, "map", G_CALLBACK(on_map), &entry);
+    g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), &entry);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &entry);
+    return {};
+}
+
+std::expected<void, error> gtk_host::create_window(window_options window, webview_options webview,
+                                                   window_events events) {
+    if (find_by_window(window.label) != nullptr) {
+        return std::unexpected(error{"a window with label `" + window.label + "` already exists"});
+    }
+    if (find_by_webview(webview.label) != nullptr) {
+        return std::unexpected(error{"a webview with label `" + webview.label + "` already exists"});
+    }
+    auto entry = std::make_unique<view_entry>();
+    entry->host = this;
+    entry->window = std::move(window);
+    entry->webview_label = std::move(webview.label);
+    entry->on_navigation = std::move(webview.on_navigation);
+    entry->on_new_window = std::move(webview.on_new_window);
+    entry->events = std::move(events);
+
+    auto view = make_web_view(*entry, webview.scripts);
+    if (!view) return std::unexpected(std::move(view.error()));
+    entry->view_ref = gobject_ptr<WebKitWebView>::adopt(*view);
+    entry->view = entry->view_ref.get();
+    attach_policy(*entry);
+    attach_web_view_behaviours(*this, *entry);
+    if (auto made = make_window(*entry, entry->view); !made) {
+        g_signal_handlers_disconnect_by_data(entry->view, entry.get());
+        return std::unexpected(std::move(made.error()));
+    }
+    attach_window_behaviours(*this, *entry);
+
+    view_entry& e = *m_views.emplace_back(std::move(entry));
+    shell::trace::stage("window created");
+    webkit_web_view_load_uri(e.view, webview.url.c_str());
+    shell::trace::stage("load requested");
+    gtk_window_present(e.native_window);
+    if (e.window.focused) gtk_widget_grab_focus(GTK_WIDGET(e.view));
+    return {};
+}
+
+namespace {
+
+template <typename F>
+std::expected<void, error> with_window(gtk_host& host, std::string_view label, F&& f) {
+    view_entry* entry = host.find_by_window(label);
+    if (entry == nullptr || entry->native_window == nullptr) {
+        return std::unexpected(error{"window `" + std::string(label) + "` not found"});
+    }
+    f(entry->native_window);
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, error> gtk_host::close_window(std::string_view window) {
+    return with_window(*this, window, [](GtkWindow* w) { gtk_window_close(w); });
+}
+
+std::expected<void, error> gtk_host::minimize_window(std::string_view window) {
+    return with_window(*this, window, [](GtkWindow* w) { gtk_window_minimize(w); });
+}
+
+std::expected<void, error> gtk_host::toggle_maximize_window(std::string_view window) {
+    return with_window(*this, window, [](GtkWindow* w) {
+        if (gtk_window_is_maximized(w)) {
+            gtk_window_unmaximize(w);
+        } else {
+            gtk_window_maximize(w);
+        }
+    });
+}
+
+std::expected<void, error> gtk_host::toggle_fullscreen_window(std::string_view window) {
+    return with_window(*this, window, [](GtkWindow* w) {
+        if (gtk_window_is_fullscreen(w)) {
+            gtk_window_unfullscreen(w);
+        } else {
+            gtk_window_fullscreen(w);
+        }
+    });
+}
+
+}  // namespace ormel::host::gtk

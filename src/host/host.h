@@ -1,0 +1,198 @@
+#pragma once
+// What the core needs of a desktop platform: an event loop, windows that each hold one web view,
+// custom URI schemes, script evaluation, a menu bar and an About panel. Everything is said in the
+// core's terms (labels, URL texts, scripts, plain requests and responses); an adapter such as
+// host/gtk/ maps it onto a toolkit. Every member is called on the main thread unless it says
+// otherwise.
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "menu/menu.h"
+
+
+namespace ormel::host {
+
+/// A failure of the platform, with a description meant for a person.
+struct error {
+    std::string description;
+};
+
+/// A size in logical (device-independent) units.
+struct size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const size&, const size&) = default;
+};
+
+// ---- Navigation and new-window decisions ------------------------------------------------------
+
+/// One navigation that the web engine is about to perform, as the engine reports it.
+struct navigation_request {
+    std::string url;                   ///< the address text; empty when the request has none
+    std::optional<bool> main_frame;    ///< unset where the engine does not say (WebKitGTK 6.0)
+    bool is_download = false;          ///< the engine marks the navigation as a download
+    bool is_redirect = false;
+    bool user_gesture = false;
+};
+
+enum class navigation_decision { allow, cancel };
+
+/// Decides a navigation, synchronously, on the main thread.
+using navigation_handler = std::function<navigation_decision(const navigation_request&)>;
+
+/// The window features a page asked for with window.open; unset members were not given.
+struct window_features {
+    std::optional<int> x;
+    std::optional<int> y;
+    std::optional<int> width;
+    std::optional<int> height;
+};
+
+/// A page's request for a new window (window.open, a link with a target).
+struct new_window_request {
+    std::string url;                   ///< the address text; empty for window.open() without one
+    window_features features;
+    bool user_gesture = false;
+};
+
+/// allow: the engine opens its own window; create: the caller supplies one; deny: nothing opens.
+/// The GTK adapter answers `allow` and `create` like `deny` for now: no part of the program
+/// asks for a second window.
+enum class new_window_decision { allow, create, deny };
+
+using new_window_handler = std::function<new_window_decision(const new_window_request&)>;
+
+// ---- Windows and web views ---------------------------------------------------------------------
+
+/// A native window. Sizes are of the content area, which is the web view itself; a menu bar the
+/// platform puts inside the window comes on top of it.
+struct window_options {
+    std::string label;
+    std::string title;
+    size inner_size{800, 600};
+    std::optional<size> min_inner_size;
+    std::optional<size> max_inner_size;
+    bool resizable = true;
+    bool centered = true;              ///< no position is given: centre it on its screen
+    bool focused = true;               ///< bring it to the front with keyboard focus when shown
+};
+
+/// A script the web view runs at the start of every document, before the page's own scripts.
+struct user_script {
+    std::string source;
+    bool main_frame_only = true;
+};
+
+/// The web view inside a window.
+struct webview_options {
+    std::string label;
+    std::string url;                   ///< loaded from the network as soon as the view exists
+    std::vector<user_script> scripts;  ///< in injection order
+    navigation_handler on_navigation;  ///< unset: every navigation is allowed
+    new_window_handler on_new_window;  ///< unset: no window is opened
+};
+
+/// What the platform reports about a window's life.
+struct window_events {
+    /// The user or the system asks to close the window; false keeps it open. Unset: it closes.
+    std::function<bool()> on_close_requested;
+    /// The window and its web view are gone.
+    std::function<void()> on_destroyed;
+};
+
+// ---- Custom URI schemes -----------------------------------------------------------------------
+
+struct http_header {
+    std::string name;
+    std::string value;
+    friend bool operator==(const http_header&, const http_header&) = default;
+};
+
+/// One request of a custom scheme.
+struct scheme_request {
+    std::string webview_label;         ///< the web view that asked; empty when unknown
+    std::string method;
+    std::string url;
+    std::vector<http_header> headers;
+    std::string body;                  ///< raw bytes
+};
+
+/// The answer to a scheme request. A "Content-Type" header, when present, names the body's type.
+struct scheme_response {
+    int status = 200;
+    std::vector<http_header> headers;
+    std::string body;                  ///< raw bytes
+};
+
+/// Answers one scheme request. Call it at most once, from any thread; the adapter delivers the
+/// response on the main thread. Dropping it unanswered leaves the page's request pending.
+using scheme_responder = std::move_only_function<void(scheme_response)>;
+
+/// Serves one scheme; called on the main thread, may answer later from a worker.
+using scheme_handler = std::function<void(scheme_request, scheme_responder)>;
+
+struct scheme_options {
+    /// Pages of a secure origin may use it without a mixed-content block.
+    bool secure = true;
+    bool cors_enabled = true;
+};
+
+// ---- The host --------------------------------------------------------------------------------
+
+using task = std::move_only_function<void()>;
+
+/// A desktop platform. One per process.
+class host {
+public:
+    virtual ~host() = default;
+
+    /// Runs the event loop on the calling (main) thread. `on_ready` runs once, inside the loop,
+    /// when the platform has finished launching. Returns the process exit status when the loop
+    /// ends: after the last window is gone, or after quit().
+    virtual int run(std::function<void()> on_ready) = 0;
+
+    /// Ends the event loop; run() then returns 0. No close request reaches the windows.
+    virtual void quit() = 0;
+
+    /// Queues `task` to run on the main thread, in posting order. Callable from any thread.
+    virtual void post(task work) = 0;
+
+    /// Serves `scheme` for every web view created afterwards. Register before creating views.
+    [[nodiscard]] virtual std::expected<void, error> register_scheme(std::string scheme,
+                                                                     scheme_options options,
+                                                                     scheme_handler handler) = 0;
+
+    /// Creates a window holding one web view, shows it and starts loading the view's address.
+    [[nodiscard]] virtual std::expected<void, error> create_window(window_options window,
+                                                                   webview_options webview,
+                                                                   window_events events) = 0;
+
+    /// Loads `url` in the web view labelled `webview`.
+    [[nodiscard]] virtual std::expected<void, error> navigate(std::string_view webview,
+                                                              std::string_view url) = 0;
+
+    /// Evaluates `script` in the main frame of the web view labelled `webview`; the result is
+    /// not reported.
+    [[nodiscard]] virtual std::expected<void, error> evaluate_script(std::string_view webview,
+                                                                     std::string script) = 0;
+
+    // Window state, by window label.
+    [[nodiscard]] virtual std::expected<void, error> close_window(std::string_view window) = 0;
+    [[nodiscard]] virtual std::expected<void, error> minimize_window(std::string_view window) = 0;
+    [[nodiscard]] virtual std::expected<void, error> toggle_maximize_window(std::string_view window) = 0;
+    [[nodiscard]] virtual std::expected<void, error> toggle_fullscreen_window(std::string_view window) = 0;
+
+    /// Installs `menu` as the application's menu bar (inside each window where the desktop has no
+    /// global menu bar).
+    [[nodiscard]] virtual std::expected<void, error> install_menu(const menu::menu_bar& menu) = 0;
+
+    /// Shows the platform's standard About panel.
+    virtual void show_about(const menu::about_metadata& about) = 0;
+};
+
+}  // namespace ormel::host

@@ -1,0 +1,62 @@
+// Ormel Desktop: choose the start URL, build the shell, run the event loop. Every start-up failure
+// ends here: one line on standard error, then abort.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/gtk/gtk_host.h"
+#include "launch_messages.h"
+#include "main_window.h"
+#include "manifest/manifest.h"
+#include "shell/builder.h"
+#include "shell/stack_thread.h"
+#include "shell/startup_trace.h"
+#include "start_url.h"
+
+namespace {
+
+[[noreturn]] void fatal(std::string_view message) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace
+
+int main() {
+    using namespace ormel;
+    shell::trace::stage("main");
+
+    auto start_url = start_url::select_start_url(start_url::process_environment, ORMEL_DEFAULT_APP_URL);
+    if (!start_url) fatal(start_url.error().message);
+
+    auto builder = shell::builder::create();
+    if (!builder) fatal(builder.error().description);
+
+    // ---- The opener extension is registered here, under the name "opener".
+    builder->set_setup([start_url = *start_url](shell::app& app) {
+        return main_window::create_main_window(app, start_url);
+    });
+
+    // The manifest is built on a thread of its own with a large stack; start-up goes on only
+    // with the finished record.
+    std::optional<std::expected<std::unique_ptr<manifest::Manifest>, manifest::build_error>> built;
+    if (auto ran = shell::run_on_large_stack([&built] { built = manifest::build(); }); !ran) {
+        fatal(ran.error().description);
+    }
+    if (!built) fatal(launch_messages::build_failed("the manifest could not be built"));
+    if (!*built) fatal(launch_messages::build_failed(built->error().description));
+    shell::trace::stage("manifest built");
+
+    host::gtk::gtk_host host("com.ormelcoaching.desktop");
+    auto app = std::move(*builder).build(std::move(**built), host);
+    if (!app) fatal(launch_messages::build_failed(app.error().description));
+    shell::trace::stage("application built");
+
+    auto status = (*app)->run();
+    if (!status) fatal(status.error().description);
+    return *status;
+}

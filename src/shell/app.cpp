@@ -1,0 +1,128 @@
+#include "shell/app.h"
+
+#include "shell/startup_trace.h"
+
+namespace ormel::shell {
+
+app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
+         std::vector<std::unique_ptr<extension>> extensions, setup_hook setup)
+    : m_manifest(std::move(manifest)),
+      m_host(host),
+      m_invoke_key(std::move(invoke_key)),
+      m_extensions(std::move(extensions)),
+      m_setup(std::move(setup)),
+      m_tasks(task_pool::default_size()) {}
+
+app::~app() = default;
+
+const extension* app::find_extension(std::string_view name) const {
+    for (const auto& e : m_extensions) {
+        if (e->name() == name) return e.get();
+    }
+    return nullptr;
+}
+
+host::navigation_handler app::make_navigation_handler(navigation_callback callback) {
+    return [this, callback = std::move(callback)](const host::navigation_request& request) {
+        if (callback && callback(request) == host::navigation_decision::cancel) {
+            return host::navigation_decision::cancel;
+        }
+        // Every extension may still veto what the web view's own callback allowed.
+        if (!m_extensions.empty()) {
+            if (auto target = url::url::parse(request.url)) {
+                for (const auto& e : m_extensions) {
+                    if (!e->allows_navigation(*target)) return host::navigation_decision::cancel;
+                }
+            }
+        }
+        return host::navigation_decision::allow;
+    };
+}
+
+std::expected<window_handle, error> app::create_webview_window(window_description window,
+                                                               webview_description webview) {
+    if (auto added = m_registry.add(window.label, webview.label); !added) {
+        return std::unexpected(added.error());
+    }
+
+    host::window_options window_options{
+        .label = window.label,
+        .title = std::move(window.title),
+        .inner_size = window.inner_size,
+        .min_inner_size = window.min_inner_size,
+        .max_inner_size = window.max_inner_size,
+        .resizable = window.resizable,
+    };
+
+    // ---- The bridge's script list for this web view (bootstrap, metadata, extension scripts)
+    // ---- is assembled here, in front of the view's own extra scripts.
+    std::vector<host::user_script> scripts = std::move(webview.extra_scripts);
+
+    host::webview_options webview_options{
+        .label = webview.label,
+        .url = std::move(webview.url),
+        .scripts = std::move(scripts),
+        .on_navigation = make_navigation_handler(std::move(webview.on_navigation)),
+        .on_new_window = std::move(webview.on_new_window),
+    };
+
+    host::window_events events{
+        .on_close_requested = {},
+        .on_destroyed = [this, label = window.label] { m_registry.remove_window(label); },
+    };
+
+    auto created = m_host.create_window(std::move(window_options), std::move(webview_options),
+                                        std::move(events));
+    if (!created) {
+        m_registry.remove_window(window.label);
+        return std::unexpected(error::from(std::move(created.error())));
+    }
+    return window_handle{std::move(window.label)};
+}
+
+std::expected<void, error> app::navigate(std::string_view webview, std::string_view url) {
+    if (!m_registry.has_webview(webview)) {
+        return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    }
+    auto done = m_host.navigate(webview, url);
+    if (!done) return std::unexpected(error::from(std::move(done.error())));
+    return {};
+}
+
+std::expected<void, error> app::evaluate_script(std::string_view webview, std::string script) {
+    if (!m_registry.has_webview(webview)) {
+        return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    }
+    auto done = m_host.evaluate_script(webview, std::move(script));
+    if (!done) return std::unexpected(error::from(std::move(done.error())));
+    return {};
+}
+
+std::expected<int, error> app::run() {
+    std::optional<error> setup_failure;
+    const int status = m_host.run([this, &setup_failure] {
+        trace::stage("loop ready");
+        // The manifest declares no windows, so the setup hook is the only source of windows.
+        if (!m_setup) return;
+        std::expected<void, error> done;
+        try {
+            done = m_setup(*this);
+        } catch (const std::exception& e) {
+            done = std::unexpected(error{e.what()});
+        } catch (...) {
+            done = std::unexpected(error{"unknown failure"});
+        }
+        if (!done) {
+            setup_failure = std::move(done.error());
+            m_host.quit();
+        }
+    });
+    if (setup_failure) return std::unexpected(error{setup_failure_message(*setup_failure)});
+    return status;
+}
+
+std::string setup_failure_message(const error& hook_error) {
+    return "Failed to setup app: error encountered during setup hook: " + hook_error.description;
+}
+
+}  // namespace ormel::shell

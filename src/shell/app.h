@@ -1,0 +1,124 @@
+#pragma once
+// The application object: owns the manifest, the extensions, the task pool and the record of
+// windows and web views; creates windows through the host and runs the event loop.
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "manifest/manifest.h"
+#include "shell/error.h"
+#include "shell/extension.h"
+#include "shell/task_pool.h"
+#include "shell/webview_registry.h"
+#include "url/url.h"
+
+namespace ormel::shell {
+
+class app;
+
+/// Decides a navigation as the engine reports it. The callback applies its own handling of
+/// downloads, missing and unparsable addresses before its policy.
+using navigation_callback = host::navigation_handler;
+/// Decides a request for a new window as the engine reports it.
+using new_window_callback = host::new_window_handler;
+/// Runs once when the event loop is ready; an error stops the program.
+using setup_hook = std::function<std::expected<void, error>(app&)>;
+
+/// The native window of a web-view window.
+struct window_description {
+    std::string label;
+    std::string title;
+    host::size inner_size{800, 600};
+    std::optional<host::size> min_inner_size;
+    std::optional<host::size> max_inner_size;
+    bool resizable = true;
+};
+
+/// The web view inside a web-view window.
+struct webview_description {
+    std::string label;
+    std::string url;                              ///< initial address, loaded from the network
+    navigation_callback on_navigation;            ///< unset: every navigation proceeds
+    new_window_callback on_new_window;            ///< unset: no new window opens
+    std::vector<host::user_script> extra_scripts; ///< after the shell's own scripts
+};
+
+/// A window that exists, found by its label.
+struct window_handle {
+    std::string label;
+};
+
+/// A copyable, non-owning reference to the running application, for callbacks. The application
+/// outlives every window, so a handle held by a window's callback never dangles.
+class app_handle {
+public:
+    explicit app_handle(app& a) : m_app(&a) {}
+    [[nodiscard]] app& get() const { return *m_app; }
+    app* operator->() const { return m_app; }
+    app& operator*() const { return *m_app; }
+
+private:
+    app* m_app;
+};
+
+class app {
+public:
+    app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
+        std::vector<std::unique_ptr<extension>> extensions, setup_hook setup);
+    ~app();
+
+    app(const app&) = delete;
+    app& operator=(const app&) = delete;
+
+    [[nodiscard]] const manifest::Manifest& manifest() const { return *m_manifest; }
+    [[nodiscard]] std::string_view invoke_key() const { return m_invoke_key; }
+    [[nodiscard]] host::host& platform() { return m_host; }
+    [[nodiscard]] task_pool& tasks() { return m_tasks; }
+    [[nodiscard]] app_handle handle() { return app_handle(*this); }
+
+    [[nodiscard]] std::span<const std::unique_ptr<extension>> extensions() const { return m_extensions; }
+    [[nodiscard]] const extension* find_extension(std::string_view name) const;
+
+    /// Creates a window with its web view, shows it and starts loading the view's address. A label
+    /// that is taken, or a platform failure, is returned as the error.
+    [[nodiscard]] std::expected<window_handle, error> create_webview_window(window_description window,
+                                                                           webview_description webview);
+
+    [[nodiscard]] bool has_window(std::string_view label) const { return m_registry.has_window(label); }
+    [[nodiscard]] bool has_webview(std::string_view label) const { return m_registry.has_webview(label); }
+
+    /// Loads `url` in the web view labelled `webview`.
+    [[nodiscard]] std::expected<void, error> navigate(std::string_view webview, std::string_view url);
+    /// Evaluates `script` in the web view labelled `webview`. Call on the main thread.
+    [[nodiscard]] std::expected<void, error> evaluate_script(std::string_view webview, std::string script);
+    /// Runs `work` on the main thread. Callable from any thread.
+    void post_to_main(host::task work) { m_host.post(std::move(work)); }
+
+    /// Runs the event loop until the last window is gone or the application quits, calling the
+    /// setup hook once the loop is ready. Returns the exit status, or the setup hook's failure
+    /// (the loop has then been ended) as an error whose description is the full message.
+    [[nodiscard]] std::expected<int, error> run();
+
+private:
+    host::navigation_handler make_navigation_handler(navigation_callback callback);
+
+    std::unique_ptr<const manifest::Manifest> m_manifest;
+    host::host& m_host;
+    std::string m_invoke_key;
+    std::vector<std::unique_ptr<extension>> m_extensions;
+    setup_hook m_setup;
+    webview_registry m_registry;
+    task_pool m_tasks;
+};
+
+/// The message that stops the program when the setup hook fails.
+[[nodiscard]] std::string setup_failure_message(const error& hook_error);
+
+}  // namespace ormel::shell

@@ -1,0 +1,39 @@
+#include "shell/builder.h"
+
+#include <set>
+
+namespace ormel::shell {
+
+std::expected<builder, error> builder::create(const bridge::entropy_source& entropy) {
+    auto key = bridge::make_invoke_key(entropy);
+    if (!key) return std::unexpected(error{std::move(key.error())});
+    return builder(std::move(*key));
+}
+
+builder& builder::add_extension(std::unique_ptr<extension> ext) {
+    m_extensions.push_back(std::move(ext));
+    return *this;
+}
+
+builder& builder::set_setup(setup_hook hook) {
+    m_setup = std::move(hook);
+    return *this;
+}
+
+std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const manifest::Manifest> manifest,
+                                                          host::host& host) && {
+    std::set<std::string_view> names;
+    for (const auto& e : m_extensions) {
+        if (!names.insert(e->name()).second) {
+            return std::unexpected(error{"an extension named `" + std::string(e->name()) +
+                                         "` is already registered"});
+        }
+    }
+    auto built = std::make_unique<app>(std::move(manifest), host, std::move(m_invoke_key),
+                                       std::move(m_extensions), std::move(m_setup));
+    // ---- The default menu (src/menu) is built from the application and installed here; its
+    // ---- failure fails the build.
+    return built;
+}
+
+}  // namespace ormel::shell

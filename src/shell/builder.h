@@ -1,0 +1,45 @@
+#pragma once
+// Assembles the application: the per-launch invoke key, the extensions by name and one setup hook.
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/invoke_key.h"
+#include "host/host.h"
+#include "manifest/manifest.h"
+#include "shell/app.h"
+#include "shell/error.h"
+#include "shell/extension.h"
+
+namespace ormel::shell {
+
+class builder {
+public:
+    /// A builder with a fresh invoke key drawn from `entropy`. The entropy source's failure is
+    /// returned unchanged, as the failing call's error.
+    [[nodiscard]] static std::expected<builder, error> create(
+        const bridge::entropy_source& entropy = bridge::system_entropy);
+
+    /// Adds an extension; names must be unique (checked by build()).
+    builder& add_extension(std::unique_ptr<extension> ext);
+    /// Sets the hook that runs once the event loop is ready.
+    builder& set_setup(setup_hook hook);
+
+    [[nodiscard]] std::string_view invoke_key() const { return m_invoke_key; }
+
+    /// Builds the application over `host`. Fails when two extensions share a name.
+    [[nodiscard]] std::expected<std::unique_ptr<app>, error> build(
+        std::unique_ptr<const manifest::Manifest> manifest, host::host& host) &&;
+
+private:
+    explicit builder(std::string invoke_key) : m_invoke_key(std::move(invoke_key)) {}
+
+    std::string m_invoke_key;
+    // ---- The bridge's invoke initialization script, rendered from the key, is kept here.
+    std::vector<std::unique_ptr<extension>> m_extensions;
+    setup_hook m_setup;
+};
+
+}  // namespace ormel::shell

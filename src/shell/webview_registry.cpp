@@ -1,0 +1,38 @@
+#include "shell/webview_registry.h"
+
+namespace ormel::shell {
+
+std::expected<void, error> webview_registry::add(std::string window_label, std::string webview_label) {
+    if (m_webview_of_window.contains(window_label)) {
+        return std::unexpected(error{"a window with label `" + window_label + "` already exists"});
+    }
+    if (m_window_of_webview.contains(webview_label)) {
+        return std::unexpected(error{"a webview with label `" + webview_label + "` already exists"});
+    }
+    m_window_of_webview.emplace(webview_label, window_label);
+    m_webview_of_window.emplace(std::move(window_label), std::move(webview_label));
+    return {};
+}
+
+void webview_registry::remove_window(std::string_view window_label) {
+    const auto it = m_webview_of_window.find(window_label);
+    if (it == m_webview_of_window.end()) return;
+    m_window_of_webview.erase(it->second);
+    m_webview_of_window.erase(it);
+}
+
+bool webview_registry::has_window(std::string_view label) const {
+    return m_webview_of_window.contains(label);
+}
+
+bool webview_registry::has_webview(std::string_view label) const {
+    return m_window_of_webview.contains(label);
+}
+
+std::optional<std::string> webview_registry::window_of(std::string_view webview_label) const {
+    const auto it = m_window_of_webview.find(webview_label);
+    if (it == m_window_of_webview.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace ormel::shell
