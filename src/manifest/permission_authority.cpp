@@ -1,0 +1,71 @@
+#include "manifest/permission_authority.h"
+
+namespace ormel::manifest {
+
+bool scope_cache::empty() const {
+    std::lock_guard lock(m_mutex);
+    return m_decoded.empty();
+}
+
+permission_authority::permission_authority(permission_catalogue catalogue, resolved_tables tables)
+    : m_catalogue(std::move(catalogue)),
+      m_tables(std::move(tables)),
+      m_lock(std::make_unique<std::mutex>()),
+      m_global_scope_cache(std::make_unique<scope_cache>()) {
+    for (const auto& [scope_id, scope] : m_tables.command_scopes) {
+        m_command_scope_caches.emplace(scope_id, std::make_unique<scope_cache>());
+    }
+}
+
+const family_manifest* permission_authority::find_family(std::string_view family_key) const {
+    return manifest::find_family(m_catalogue, family_key);
+}
+
+const permission* permission_authority::find_permission(std::string_view family_key,
+                                                        std::string_view identifier) const {
+    const auto* family = find_family(family_key);
+    return family == nullptr ? nullptr : manifest::find_permission(*family, identifier);
+}
+
+const permission_set* permission_authority::find_set(std::string_view family_key,
+                                                     std::string_view identifier) const {
+    const auto* family = find_family(family_key);
+    return family == nullptr ? nullptr : manifest::find_set(*family, identifier);
+}
+
+namespace {
+
+template <class Map, class Key>
+const typename Map::mapped_type* find_in(const Map& map, const Key& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+const std::vector<resolved_entry>* permission_authority::allowed_entries(std::string_view command_key) const {
+    return find_in(m_tables.allowed_commands, command_key);
+}
+
+const std::vector<resolved_entry>* permission_authority::denied_entries(std::string_view command_key) const {
+    return find_in(m_tables.denied_commands, command_key);
+}
+
+const resolved_scope* permission_authority::command_scope(std::uint64_t scope_id) const {
+    return find_in(m_tables.command_scopes, scope_id);
+}
+
+const resolved_scope* permission_authority::global_scope(std::string_view family_key) const {
+    return find_in(m_tables.global_scopes, family_key);
+}
+
+scope_cache* permission_authority::command_scope_cache(std::uint64_t scope_id) const {
+    const auto* cache = find_in(m_command_scope_caches, scope_id);
+    return cache == nullptr ? nullptr : cache->get();
+}
+
+permission_authority make_permission_authority() {
+    return permission_authority(make_permission_catalogue(), resolved_tables{});
+}
+
+}  // namespace ormel::manifest

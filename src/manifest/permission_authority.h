@@ -1,0 +1,156 @@
+#pragma once
+// The permission authority: the permission catalogue and the resolved capability tables that
+// call authorization consults on every page call, plus the caches of decoded scopes.
+//
+// Everything but the scope caches is built once with the manifest and only read afterwards. The
+// authority carries the one lock that authorization holds while it resolves a call; each scope
+// cache has a lock of its own, so decoding a scope never waits on authorization.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "manifest/permission_catalogue.h"
+
+namespace ormel::url {
+class url_pattern;
+}
+
+namespace ormel::manifest {
+
+/// A grant that applies to the shell's own pages.
+struct local_context {
+    bool operator==(const local_context&) const = default;
+};
+
+/// A grant that applies to pages whose address matches a URL pattern.
+struct remote_context {
+    std::string pattern;                                  ///< the pattern's text
+    std::shared_ptr<const url::url_pattern> compiled;     ///< its compiled form
+};
+
+/// Where the caller of a granted or denied command must come from.
+using execution_context = std::variant<local_context, remote_context>;
+
+/// One element of the allowed or denied list of a command key.
+struct resolved_entry {
+    execution_context context;
+    std::vector<std::string> window_patterns;             ///< globs over window labels
+    std::vector<std::string> webview_patterns;            ///< globs over web-view labels
+    std::optional<std::uint64_t> scope_id;                ///< key into the command scopes
+};
+
+/// The scope values that apply to a command: what it may and may not reach.
+struct resolved_scope {
+    std::vector<nlohmann::json> allow;
+    std::vector<nlohmann::json> deny;
+};
+
+/// The key of the global scope of the application's own commands.
+inline constexpr std::string_view app_acl_key = "__app-acl__";
+
+/// The resolved capability tables. Empty for this program: no page is granted any command.
+struct resolved_tables {
+    std::map<std::string, std::vector<resolved_entry>, std::less<>> allowed_commands;  ///< by command key
+    std::map<std::string, std::vector<resolved_entry>, std::less<>> denied_commands;   ///< by command key
+    std::map<std::uint64_t, resolved_scope> command_scopes;                             ///< by scope id
+    std::map<std::string, resolved_scope, std::less<>> global_scopes;                   ///< by family key
+    /// Whether the application has a permission manifest for its own commands.
+    bool has_app_manifest = false;
+};
+
+/// Decoded scopes, one per decoded type, filled on first use. Safe to use from any thread.
+class scope_cache {
+public:
+    /// The cached `T`, or the result of `decode()` (a `std::expected<T, std::string>`) stored
+    /// for later calls. `decode` runs without the cache's lock held, so it may use other caches;
+    /// when two threads decode at once, the first stored value wins and both get it. A failed
+    /// decode stores nothing.
+    template <class T, class Decode>
+    [[nodiscard]] std::expected<std::shared_ptr<const T>, std::string> get_or_decode(Decode&& decode) {
+        const std::type_index type(typeid(T));
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto found = m_decoded.find(type); found != m_decoded.end()) {
+                return std::static_pointer_cast<const T>(found->second);
+            }
+        }
+        std::expected<T, std::string> decoded = std::invoke(std::forward<Decode>(decode));
+        if (!decoded) {
+            return std::unexpected(std::move(decoded.error()));
+        }
+        auto value = std::make_shared<const T>(std::move(*decoded));
+        std::lock_guard lock(m_mutex);
+        const auto [slot, inserted] = m_decoded.try_emplace(type, std::move(value));
+        return std::static_pointer_cast<const T>(slot->second);
+    }
+
+    /// Whether nothing has been decoded yet.
+    [[nodiscard]] bool empty() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::type_index, std::shared_ptr<const void>> m_decoded;
+};
+
+/// The catalogue and the resolved tables, with their lookups.
+class permission_authority {
+public:
+    /// An authority over `catalogue` and `tables`, with an empty scope cache for each scope id of
+    /// the command scopes and one for the global scopes.
+    permission_authority(permission_catalogue catalogue, resolved_tables tables);
+
+    /// The lock that call authorization holds while it resolves one call.
+    [[nodiscard]] std::unique_lock<std::mutex> lock() const { return std::unique_lock(*m_lock); }
+
+    [[nodiscard]] const permission_catalogue& catalogue() const { return m_catalogue; }
+    [[nodiscard]] const resolved_tables& tables() const { return m_tables; }
+
+    /// Lookups in the catalogue by exact key.
+    [[nodiscard]] const family_manifest* find_family(std::string_view family_key) const;
+    [[nodiscard]] const permission* find_permission(std::string_view family_key,
+                                                    std::string_view identifier) const;
+    [[nodiscard]] const permission_set* find_set(std::string_view family_key, std::string_view identifier) const;
+
+    /// The entries stored under `command_key`, or null when the key has none.
+    [[nodiscard]] const std::vector<resolved_entry>* allowed_entries(std::string_view command_key) const;
+    [[nodiscard]] const std::vector<resolved_entry>* denied_entries(std::string_view command_key) const;
+
+    /// The scope stored under a scope id, or under a family key (`app_acl_key` for the
+    /// application's own commands); null when there is none.
+    [[nodiscard]] const resolved_scope* command_scope(std::uint64_t scope_id) const;
+    [[nodiscard]] const resolved_scope* global_scope(std::string_view family_key) const;
+
+    /// Whether the application has a permission manifest for its own commands.
+    [[nodiscard]] bool has_app_manifest() const { return m_tables.has_app_manifest; }
+
+    /// The cache of decoded scopes of a scope id (null for an id without a command scope), and
+    /// the one cache of decoded global scopes.
+    [[nodiscard]] scope_cache* command_scope_cache(std::uint64_t scope_id) const;
+    [[nodiscard]] scope_cache& global_scope_cache() const { return *m_global_scope_cache; }
+
+private:
+    permission_catalogue m_catalogue;
+    resolved_tables m_tables;
+    // Behind pointers so that the authority can be moved into the manifest once built.
+    std::unique_ptr<std::mutex> m_lock;
+    std::map<std::uint64_t, std::unique_ptr<scope_cache>> m_command_scope_caches;
+    std::unique_ptr<scope_cache> m_global_scope_cache;
+};
+
+/// This program's authority: the complete catalogue and empty resolved tables.
+[[nodiscard]] permission_authority make_permission_authority();
+
+}  // namespace ormel::manifest

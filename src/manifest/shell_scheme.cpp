@@ -1,0 +1,130 @@
+#include "manifest/shell_scheme.h"
+
+#include <algorithm>
+#include <exception>
+#include <expected>
+
+#include "manifest/content_type.h"
+#include "manifest/shell_scheme_path.h"
+#include "url/url.h"
+#include "url/utf8.h"
+
+namespace ormel::manifest {
+namespace {
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+shell_response error_response(const shell_request_context& context, std::string_view message) {
+    shell_response response;
+    response.status = 500;
+    response.content_type = "text/plain";
+    response.headers = {{"Access-Control-Allow-Origin", context.window_origin},
+                        {"Content-Type", response.content_type}};
+    response.body = bytes_of(message);
+    return response;
+}
+
+struct found_asset {
+    std::string key;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::expected<found_asset, std::string> find_asset(const asset_table& assets, std::string_view requested_path) {
+    for (auto& key : asset_key_candidates(requested_path)) {
+        if (assets.find(key) == nullptr) {
+            continue;
+        }
+        auto bytes = assets.get(key);
+        if (!bytes) {
+            return std::unexpected(std::move(bytes.error().message));
+        }
+        return found_asset{std::move(key), std::move(*bytes)};
+    }
+    return std::unexpected("asset not found: " + std::string(requested_path));
+}
+
+shell_response build_response(const shell_request_context& context, std::string_view address) {
+    if (context.assets == nullptr) {
+        return error_response(context, "no asset table");
+    }
+    const std::string requested_path = derive_requested_path(address);
+    auto asset = find_asset(*context.assets, requested_path);
+    if (!asset) {
+        return error_response(context, asset.error());
+    }
+
+    const bool is_page = asset->key.ends_with(".html");
+    if (is_page) {
+        // Pages are served as text: an ill-formed byte becomes U+FFFD rather than reaching the
+        // engine's decoder.
+        const std::string_view raw(reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size());
+        if (!url::is_valid_utf8(raw)) {
+            asset->bytes = bytes_of(url::utf8_decode_lossy(raw));
+        }
+    }
+
+    shell_response response;
+    response.status = 200;
+    response.headers.push_back({"Access-Control-Allow-Origin", context.window_origin});
+    if (context.security != nullptr && context.security->headers) {
+        for (const auto& [name, value] : *context.security->headers) {
+            response.headers.push_back({name, value});
+        }
+    }
+    response.content_type = content_type_for(requested_path, asset->bytes);
+    response.headers.push_back({"Content-Type", response.content_type});
+    // A configured policy is passed on as it is written; this program configures none.
+    if (is_page && context.security != nullptr && context.security->content_security_policy) {
+        response.headers.push_back({"Content-Security-Policy", *context.security->content_security_policy});
+    }
+    response.body = std::move(asset->bytes);
+    if (context.on_response) {
+        context.on_response(address, response);
+    }
+    return response;
+}
+
+}  // namespace
+
+const std::string* shell_response::header(std::string_view name) const {
+    const auto found = std::ranges::find_if(headers, [&](const http_header& h) {
+        return equals_ignoring_ascii_case(h.name, name);
+    });
+    return found == headers.end() ? nullptr : &found->value;
+}
+
+std::string window_origin_of(std::string_view initial_address) {
+    const auto parsed = url::url::parse(initial_address);
+    if (!parsed || parsed->scheme() == "data") {
+        return "null";
+    }
+    return parsed->origin();
+}
+
+shell_response answer_shell_request(const shell_request_context& context, std::string_view address) noexcept {
+    try {
+        return build_response(context, address);
+    } catch (const std::exception& error) {
+        // Memory exhaustion while building a body is the only expected way here.
+        try {
+            return error_response(context, error.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    shell_response last_resort;
+    last_resort.status = 500;
+    last_resort.content_type = "text/plain";
+    return last_resort;
+}
+
+}  // namespace ormel::manifest
