@@ -27,24 +27,27 @@ using error_ptr = std::unique_ptr<GError, error_free>;
     return false;
 }
 
+[[nodiscard]] std::unexpected<open_error> failure(std::string_view target, std::string_view why) {
+    return std::unexpected(
+        open_error{"Cannot open \"" + std::string(target) + "\": " + std::string(why)});
+}
+
 }  // namespace
 
 std::expected<void, open_error> open_url(std::string_view target) {
-    if (!begins_with_scheme(target)) {
-        return std::unexpected(open_error{"\"" + std::string(target) + "\" is not an absolute URL"});
-    }
+    if (!begins_with_scheme(target)) return failure(target, "not an absolute URL");
     // GIO wants a C string; a NUL inside would silently cut the address short.
     if (target.find('\0') != std::string_view::npos) {
-        return std::unexpected(open_error{"the address contains a NUL character"});
+        return failure(target, "the address contains a NUL character");
     }
     const std::string uri(target);
     // The default handler comes from the user's mimeapps.list (or the desktop portal inside a
-    // sandbox). GIO substitutes the address as one argument of the handler's command line, with
-    // no shell in between, and returns once the handler is spawned.
+    // sandbox). GIO quotes the address into the handler's command line as exactly one argument,
+    // runs no shell, and returns once the handler is started.
     GError* raw_error = nullptr;
     if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
     const error_ptr error(raw_error);
-    return std::unexpected(open_error{error ? error->message : "the default handler failed"});
+    return failure(target, error ? error->message : "the default handler failed");
 }
 
 }  // namespace ormel::opener
