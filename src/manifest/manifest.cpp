@@ -6,8 +6,9 @@ std::expected<std::unique_ptr<Manifest>, build_error> build() {
     auto manifest = std::make_unique<Manifest>();
     manifest->settings = make_settings();
 
-    // ---- Embedded content: the permission authority, the asset table and the default window
-    // ---- icon are built here by the content module.
+    manifest->authority = make_permission_authority();
+    manifest->assets = asset_table();
+    manifest->default_window_icon = manifest::default_window_icon();
 
     auto package = make_package_identity(manifest->settings);
     if (!package) {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "manifest/asset_table.h"
 #include "manifest/package_identity.h"
+#include "manifest/permission_authority.h"
 #include "manifest/settings.h"
+#include "manifest/window_icon.h"
 
 namespace ormel::manifest {
 
@@ -25,9 +28,12 @@ struct Manifest {
     /// Scripts injected into every page by global extensions: absent for this program.
     std::optional<std::vector<std::string>> global_extension_scripts;
 
-    // ---- Embedded content: the permission authority, the embedded asset table and the default
-    // ---- window icon are added here by the content module (src/manifest/ content files), and
-    // ---- filled in by build() below.
+    /// The default window icon, 32 x 32 RGBA.
+    window_icon default_window_icon;
+    /// The embedded asset table that the `shell` scheme serves.
+    asset_table assets;
+    /// The permission catalogue and the resolved capability tables.
+    permission_authority authority;
 };
 
 /// Why the manifest could not be built.

@@ -108,6 +108,9 @@ private:
 /// The catalogue and the resolved tables, with their lookups.
 class permission_authority {
 public:
+    /// An authority with an empty catalogue and empty tables.
+    permission_authority() : permission_authority({}, {}) {}
+
     /// An authority over `catalogue` and `tables`, with an empty scope cache for each scope id of
     /// the command scopes and one for the global scopes.
     permission_authority(permission_catalogue catalogue, resolved_tables tables);
