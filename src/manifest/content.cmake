@@ -34,5 +34,6 @@ list(APPEND ORMEL_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/content_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_scheme_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_scheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_scheme_server.cpp
   "${ORMEL_EMBEDDED_ASSETS_SOURCE}"
   "${ORMEL_WINDOW_ICON_SOURCE}")
