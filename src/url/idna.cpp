@@ -38,15 +38,12 @@ const UIDNA* mapper(bool be_strict)
     return be_strict ? strict.get() : lenient.get();
 }
 
-// ASCII with no label starting "xn--": mapping is lower-casing, with no call into the library.
-bool maps_by_lowercasing(std::string_view domain)
+// An ASCII name is only lower-cased: its labels, "xn--" ones included, are taken as written,
+// the way browsers take them.
+bool is_ascii(std::string_view domain)
 {
-    bool at_label_start = true;
-    for (std::size_t i = 0; i < domain.size(); ++i) {
-        const char c = domain[i];
+    for (char c : domain) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
-        if (at_label_start && domain.size() - i >= 4 && ascii_iequals(domain.substr(i, 4), "xn--")) return false;
-        at_label_start = c == '.';
     }
     return true;
 }
@@ -56,7 +53,7 @@ bool maps_by_lowercasing(std::string_view domain)
 std::expected<std::string, parse_error> domain_to_ascii(std::string_view domain, bool be_strict)
 {
     std::string result;
-    if (!be_strict && maps_by_lowercasing(domain)) {
+    if (!be_strict && is_ascii(domain)) {
         result.reserve(domain.size());
         for (char c : domain) result.push_back(to_ascii_lower(c));
     } else {
