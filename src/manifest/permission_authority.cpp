@@ -2,6 +2,14 @@
 
 namespace ormel::manifest {
 
+std::expected<remote_context, url::pattern_error> remote_context::compile(std::string pattern) {
+    auto compiled = url::url_pattern::create(pattern);
+    if (!compiled) {
+        return std::unexpected(std::move(compiled.error()));
+    }
+    return remote_context{std::move(pattern), std::move(*compiled)};
+}
+
 bool scope_cache::empty() const {
     std::lock_guard lock(m_mutex);
     return m_decoded.empty();

@@ -23,10 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "manifest/permission_catalogue.h"
-
-namespace ormel::url {
-class url_pattern;
-}
+#include "url/urlpattern.h"
 
 namespace ormel::manifest {
 
@@ -38,7 +35,10 @@ struct local_context {
 /// A grant that applies to pages whose address matches a URL pattern.
 struct remote_context {
     std::string pattern;                                  ///< the pattern's text
-    std::shared_ptr<const url::url_pattern> compiled;     ///< its compiled form
+    url::url_pattern compiled;                            ///< its compiled form
+
+    /// The context for `pattern`, compiled; an invalid pattern is the error.
+    [[nodiscard]] static std::expected<remote_context, url::pattern_error> compile(std::string pattern);
 };
 
 /// Where the caller of a granted or denied command must come from.

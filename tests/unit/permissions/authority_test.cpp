@@ -42,15 +42,21 @@ TEST(PermissionAuthority, TheDefaultSetIsOnlyACatalogueEntry) {
     EXPECT_EQ(authority.find_permission("core:windows", "allow-set-title"), nullptr);
 }
 
+remote_context remote(std::string pattern) {
+    auto context = remote_context::compile(std::move(pattern));
+    EXPECT_TRUE(context.has_value());
+    return std::move(context.value());
+}
+
 // Tables of the shape a capability grant produces, to show that every kind of content is kept.
 resolved_tables sample_tables() {
     resolved_tables tables;
     tables.allowed_commands["plugin:window|set_title"] = {
         resolved_entry{local_context{}, {"main"}, {}, std::nullopt},
-        resolved_entry{remote_context{"https://app.example/*", nullptr}, {"m*"}, {"main"}, 7},
+        resolved_entry{remote("https://app.example/*"), {"m*"}, {"main"}, 7},
     };
     tables.denied_commands["plugin:opener|open_path"] = {
-        resolved_entry{remote_context{"https://*.example/*", nullptr}, {"*"}, {}, std::nullopt}};
+        resolved_entry{remote("https://*.example/*"), {"*"}, {}, std::nullopt}};
     tables.command_scopes[7] = resolved_scope{{nlohmann::json{{"url", "https://*"}}}, {}};
     tables.command_scopes[9] = resolved_scope{{}, {nlohmann::json{{"path", "/etc/*"}}}};
     tables.global_scopes[std::string(app_acl_key)] = resolved_scope{{nlohmann::json("app")}, {}};
@@ -69,7 +75,10 @@ TEST(PermissionAuthority, KeepsEveryEntryOfGivenTablesInOrder) {
     EXPECT_EQ((*allowed)[0].window_patterns, std::vector<std::string>{"main"});
     EXPECT_FALSE((*allowed)[0].scope_id.has_value());
     ASSERT_TRUE(std::holds_alternative<remote_context>((*allowed)[1].context));
-    EXPECT_EQ(std::get<remote_context>((*allowed)[1].context).pattern, "https://app.example/*");
+    const auto& context = std::get<remote_context>((*allowed)[1].context);
+    EXPECT_EQ(context.pattern, "https://app.example/*");
+    EXPECT_EQ(context.compiled.test("https://app.example/page"), true);
+    EXPECT_EQ(context.compiled.test("https://other.example/page"), false);
     EXPECT_EQ((*allowed)[1].webview_patterns, std::vector<std::string>{"main"});
     EXPECT_EQ((*allowed)[1].scope_id, 7u);
 
@@ -86,6 +95,10 @@ TEST(PermissionAuthority, KeepsEveryEntryOfGivenTablesInOrder) {
     EXPECT_EQ(authority.global_scope(app_acl_key)->allow[0], "app");
     EXPECT_NE(authority.global_scope("opener"), nullptr);
     EXPECT_TRUE(authority.has_app_manifest());
+}
+
+TEST(RemoteContext, RefusesAnInvalidPattern) {
+    EXPECT_FALSE(remote_context::compile("https://app.example/(").has_value());
 }
 
 TEST(PermissionAuthority, HasOneScopeCachePerScopeIdAndOneForGlobalScopes) {
