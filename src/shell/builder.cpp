@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "menu/application_menu.h"
+
 namespace ormel::shell {
 
 std::expected<builder, error> builder::create(const bridge::entropy_source& entropy) {
@@ -31,8 +33,13 @@ std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const 
     }
     auto built = std::make_unique<app>(std::move(manifest), host, std::move(m_invoke_key),
                                        std::move(m_extensions), std::move(m_setup));
-    // ---- The default menu (src/menu) is built from the application and installed here; its
-    // ---- failure fails the build.
+    // The application gets the default menu: the program defines none of its own.
+    const manifest::Manifest& m = built->manifest();
+    auto menu = menu::default_menu_for(m, menu::running_application_name(m.settings.identity.identifier));
+    if (!menu) return std::unexpected(error{std::move(menu.error().description)});
+    if (auto installed = host.install_menu(*menu); !installed) {
+        return std::unexpected(error::from(std::move(installed.error())));
+    }
     return built;
 }
 

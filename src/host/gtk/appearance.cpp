@@ -54,6 +54,7 @@ public:
 
     ~follower() {
         g_cancellable_cancel(m_cancel.get());
+        if (m_name_watch != 0) g_bus_unwatch_name(m_name_watch);
         if (m_bus && m_subscription != 0) g_dbus_connection_signal_unsubscribe(m_bus.get(), m_subscription);
         if (m_settings != nullptr) {
             if (m_prefer_dark_handler != 0) g_signal_handler_disconnect(m_settings, m_prefer_dark_handler);
@@ -84,10 +85,18 @@ private:
         m_subscription = g_dbus_connection_signal_subscribe(
             m_bus.get(), portal_name, settings_interface, "SettingChanged", portal_path, appearance_namespace,
             G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE, &follower::on_setting_changed, this, nullptr);
-        g_dbus_connection_call(m_bus.get(), portal_name, portal_path, settings_interface, "Read",
+        // The portal is read whenever it is (or comes) on the bus, but never started for us: the
+        // desktop starts it when it has one, and starting it here would only slow the launch.
+        m_name_watch = g_bus_watch_name_on_connection(m_bus.get(), portal_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                      &follower::on_portal_appeared, nullptr, this, nullptr);
+    }
+
+    static void on_portal_appeared(GDBusConnection* bus, const char*, const char*, gpointer self) {
+        auto* f = static_cast<follower*>(self);
+        g_dbus_connection_call(bus, portal_name, portal_path, settings_interface, "Read",
                                g_variant_new("(ss)", appearance_namespace, color_scheme_key),
-                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, m_cancel.get(),
-                               &follower::on_read, this);
+                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, f->m_cancel.get(),
+                               &follower::on_read, self);
     }
 
     static void on_read(GObject* bus, GAsyncResult* result, gpointer self) {
@@ -160,6 +169,7 @@ private:
     gobject_ptr<GCancellable> m_cancel;
     gobject_ptr<GDBusConnection> m_bus;
     guint m_subscription = 0;
+    guint m_name_watch = 0;
     GtkSettings* m_settings;  // GTK's default settings, alive as long as the display
     gboolean m_initial_prefer_dark = FALSE;
     gulong m_prefer_dark_handler = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "host/gtk/appearance.h"
 #include "host/gtk/behaviours.h"
 #include "host/gtk/gtk_host.h"
 #include "shell/startup_trace.h"
@@ -54,6 +55,9 @@ void gtk_host::on_activate(GtkApplication*, gpointer self) {
     // the program is ready only once.
     if (host->m_ready_called) return;
     host->m_ready_called = true;
+    // The desktop's light or dark preference is followed for the whole run. The listener is where
+    // a change becomes the windows' theme-changed event once the shell reports window events.
+    follow_desktop_appearance(host->application(), {});
     if (!host->m_on_ready) return;
     try {
         host->m_on_ready();

@@ -3,6 +3,7 @@ pkg_check_modules(ORMEL_X11 REQUIRED IMPORTED_TARGET x11)
 
 set(ORMEL_HOST_GTK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/appearance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/policy_translation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uri_scheme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_view.cpp
