@@ -56,10 +56,14 @@ std::expected<std::vector<std::uint8_t>, std::string> brotli_decompress(std::spa
     }
 }
 
-asset_table::asset_table(std::span<const asset_entry> entries) : m_entries(entries.begin(), entries.end()) {
-    std::ranges::stable_sort(m_entries, {}, &asset_entry::key);
-    const auto [first, last] = std::ranges::unique(m_entries, {}, &asset_entry::key);
-    m_entries.erase(first, last);
+asset_table::asset_table(std::span<const asset_entry> entries) {
+    m_entries.reserve(entries.size());
+    for (const auto& entry : entries) {
+        const auto at = std::ranges::lower_bound(m_entries, entry.key, {}, &asset_entry::key);
+        if (at == m_entries.end() || at->key != entry.key) {
+            m_entries.insert(at, entry);
+        }
+    }
 }
 
 const asset_entry* asset_table::find(std::string_view key) const {
