@@ -26,8 +26,11 @@ using text_handle = std::unique_ptr<UText, text_closer>;
 
 class icu_regex final : public compiled_regex {
 public:
-    icu_regex(regex_handle re, std::size_t captures, icu_limits limits)
-        : m_re(std::move(re)), m_captures(captures), m_limits(limits)
+    icu_regex(regex_handle re, icu_translation translation, icu_limits limits)
+        : m_re(std::move(re)),
+          m_captures(translation.capture_count),
+          m_unset_when_empty(std::move(translation.unset_when_empty)),
+          m_limits(limits)
     {
     }
 
@@ -70,6 +73,11 @@ public:
                                          static_cast<std::size_t>(end - start));
             }
         }
+        for (const auto& [first, last] : m_unset_when_empty) {
+            if (first < groups.size() && groups[first] && groups[first]->empty()) {
+                for (std::size_t i = first; i <= last && i < groups.size(); ++i) groups[i].reset();
+            }
+        }
         return groups;
     }
 
@@ -78,6 +86,7 @@ public:
 private:
     regex_handle m_re;
     std::size_t m_captures;
+    std::vector<std::pair<std::size_t, std::size_t>> m_unset_when_empty;
     icu_limits m_limits;
 };
 
@@ -105,7 +114,7 @@ std::expected<std::unique_ptr<const compiled_regex>, regex_error> icu_engine::co
         static_cast<std::size_t>(groups) != translated->capture_count) {
         return std::unexpected(engine_failure("group count", status));
     }
-    return std::make_unique<const icu_regex>(std::move(re), translated->capture_count, m_limits);
+    return std::make_unique<const icu_regex>(std::move(re), std::move(*translated), m_limits);
 }
 
 const engine& default_engine()

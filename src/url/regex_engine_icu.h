@@ -11,6 +11,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "regex_engine.h"
 
@@ -20,6 +22,12 @@ namespace ormel::regex {
 struct icu_translation {
     std::string pattern;         // ASCII ICU pattern text
     std::size_t capture_count = 0;
+
+    /// Capture groups under a quantifier that allows zero repetitions, as ranges of capture
+    /// indices (from 0, inclusive: the group and the groups inside it). ECMAScript refuses such a
+    /// repetition when it matches the empty string, which leaves the groups unset; ICU takes the
+    /// empty repetition. When the first group of a range captured "", the whole range is unset.
+    std::vector<std::pair<std::size_t, std::size_t>> unset_when_empty;
 };
 
 /// Checks `pattern` against the ECMAScript grammar with the "v" flag and rewrites it into an ICU

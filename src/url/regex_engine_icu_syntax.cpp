@@ -127,7 +127,7 @@ public:
         prescan_groups();
         if (disjunction() && !at_end()) fail(peek() == ')' ? "unmatched ')'" : "unexpected character");
         if (m_error) return std::unexpected(regex_error{regex_error::kind::syntax, *m_error});
-        return icu_translation{std::move(m_out), m_names.size()};
+        return icu_translation{std::move(m_out), m_names.size(), std::move(m_unset_when_empty)};
     }
 
 private:
@@ -138,6 +138,12 @@ private:
     std::vector<std::u32string> m_names;
     std::optional<std::string> m_error;
     int m_depth = 0;
+    std::size_t m_next_capture = 0;
+    // The captures of the atom just read when it was a capture group, and the smallest repetition
+    // count of the quantifier just read.
+    std::optional<std::pair<std::size_t, std::size_t>> m_atom_captures;
+    std::uint64_t m_quantifier_min = 1;
+    std::vector<std::pair<std::size_t, std::size_t>> m_unset_when_empty;
 
     [[nodiscard]] bool at_end() const { return m_pos >= m_src.size(); }
     [[nodiscard]] char32_t peek(std::size_t ahead = 0) const
@@ -253,8 +259,12 @@ private:
                 return no_quantifier();
             }
         }
+        m_atom_captures.reset();
         if (!atom()) return false;
-        return quantifier();
+        const auto captures = m_atom_captures;
+        if (!quantifier()) return false;
+        if (captures && m_quantifier_min == 0) m_unset_when_empty.push_back(*captures);
+        return true;
     }
 
     bool atom()
@@ -292,12 +302,14 @@ private:
 
     bool group()
     {
+        bool capturing = true;
         if (peek(1) != '?') {
             ++m_pos;
             m_out += '(';
         } else if (peek(2) == ':') {
             m_pos += 3;
             m_out += "(?:";
+            capturing = false;
         } else if (peek(2) == '<') {
             m_pos += 3;
             if (!group_name().has_value()) return false;
@@ -305,7 +317,14 @@ private:
         } else {
             return fail("invalid group");
         }
-        return disjunction() && expect_close_paren();
+        const std::size_t first = m_next_capture;
+        if (capturing) ++m_next_capture;
+        if (!disjunction() || !expect_close_paren()) return false;
+        // Only a repeated capture group is tracked: the span of a non-capturing group is not
+        // known after the match, so "(?:(a*))?" keeps ICU's reading of an empty repetition.
+        m_atom_captures.reset();
+        if (capturing) m_atom_captures = std::pair{first, m_next_capture - 1};
+        return true;
     }
 
     // Reads "name>" (the opening "<" already consumed).
@@ -330,11 +349,13 @@ private:
 
     bool quantifier()
     {
+        m_quantifier_min = 1;  // no quantifier: exactly once
         std::string text;
         const char32_t c = peek();
         if (c == '*' || c == '+' || c == '?') {
             ++m_pos;
             text = static_cast<char>(c);
+            m_quantifier_min = c == '+' ? 1 : 0;
         } else if (c == '{') {
             ++m_pos;
             const auto low = number();
@@ -349,6 +370,7 @@ private:
             if (peek() != '}') return fail("incomplete quantifier");
             ++m_pos;
             if (high && *high < *low) return fail("numbers out of order in quantifier");
+            m_quantifier_min = *low;
             text = "{" + std::to_string(*low);
             if (open_ended) {
                 text += ",";

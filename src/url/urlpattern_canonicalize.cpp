@@ -67,8 +67,16 @@ std::expected<std::string, pattern_error> canonicalize_port(std::string_view val
                                                             std::optional<std::string_view> protocol)
 {
     if (value.empty()) return std::string();
-    url_record record = dummy_url();
+    // A fresh record without a scheme, so that no port counts as a default one unless the
+    // protocol is known: the pattern "443*" keeps its "443".
+    url_record record;
     if (protocol) record.scheme = std::string(*protocol);
+    // A port that does not start with a digit is no port. The parser's port state, when asked to
+    // parse just a port, stops quietly at a non-digit and would read "invalid80" as no port at
+    // all rather than as a failure, so that case is refused here first.
+    const auto first = value.find_first_not_of("\t\n\r");
+    if (first == std::string_view::npos) return std::string();
+    if (value[first] < '0' || value[first] > '9') return invalid("port", value);
     if (!basic_parse_with_override(value, record, parser_state::port)) return invalid("port", value);
     return record.port ? std::to_string(*record.port) : std::string();
 }

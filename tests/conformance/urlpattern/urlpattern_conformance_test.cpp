@@ -169,7 +169,8 @@ std::expected<url_pattern, ormel::url::pattern_error> construct(const json& args
     return url_pattern::create(init_from(args[0]), options);
 }
 
-// What the harness expects a component's pattern string to be when expected_obj leaves it out.
+// What the harness expects a component's pattern string to be when expected_obj leaves it out
+// (the harness's rule, which the data's README states without the exactly-empty case).
 std::string implied_pattern(const json& data, url_component component, const char* name)
 {
     const json& args = data["pattern"];
@@ -183,6 +184,12 @@ std::string implied_pattern(const json& data, url_component component, const cha
         {"search", {"protocol", "hostname", "port", "pathname"}},
         {"hash", {"protocol", "hostname", "port", "pathname", "search"}},
     };
+    // Components listed as exactly empty have the empty pattern.
+    if (data.contains("exactly_empty_components")) {
+        for (const auto& item : data["exactly_empty_components"]) {
+            if (item.is_string() && item.get<std::string>() == name) return "";
+        }
+    }
     const bool init = !args.empty() && args[0].is_object();
     if (init && args[0].contains(name) && args[0][name].is_string() &&
         !args[0][name].get<std::string>().empty()) {

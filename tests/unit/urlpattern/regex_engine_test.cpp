@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -164,6 +165,45 @@ TEST(regex_engine, reports_groups_in_source_order_with_unmatched_ones_empty)
     EXPECT_FALSE(groups[1].has_value());
     EXPECT_EQ(groups[2], "z");
 }
+
+struct empty_repetition_case {
+    std::string_view name;
+    std::string_view pattern;
+    std::string_view input;
+    std::size_t group;  // from 0
+    std::optional<std::string_view> expected;
+};
+
+void PrintTo(const empty_repetition_case& c, std::ostream* os) { *os << c.name; }
+
+// ECMAScript refuses a repetition of a quantified group that matches the empty string, so such a
+// group stays unset instead of capturing "".
+constexpr empty_repetition_case empty_repetition_cases[] = {
+    {"optional_group_matching_empty_is_unset", "(.*)(.*)?", "foobar", 1, std::nullopt},
+    {"star_group_matching_empty_is_unset", "(a)(b*)*", "a", 1, std::nullopt},
+    {"bounded_zero_group_matching_empty_is_unset", "x(b*){0,2}", "x", 0, std::nullopt},
+    {"groups_inside_are_unset_too", "((b*)c?)?", "", 1, std::nullopt},
+    {"optional_group_with_text_keeps_it", "(.*)(.*)?", "foobar", 0, "foobar"},
+    {"inner_group_of_consuming_repetition_keeps_empty", "foo(?:/(.*))?", "foo/", 0, ""},
+    {"plus_group_may_capture_empty", "(b*)+", "", 0, ""},
+    {"unquantified_group_may_capture_empty", "a(b*)", "a", 0, ""},
+};
+
+class regex_empty_repetition : public testing::TestWithParam<empty_repetition_case> {};
+
+TEST_P(regex_empty_repetition, leaves_group_as_ecmascript_does)
+{
+    const auto& c = GetParam();
+    const auto compiled = ormel::regex::default_engine().compile(c.pattern, {});
+    ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
+    const auto result = (*compiled)->match(c.input);
+    ASSERT_TRUE(result.has_value() && result->has_value());
+    ASSERT_LT(c.group, (*result)->size());
+    EXPECT_EQ((**result)[c.group], c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, regex_empty_repetition, testing::ValuesIn(empty_repetition_cases),
+                         row_name<empty_repetition_case>);
 
 TEST(regex_engine, group_views_are_byte_ranges_of_the_utf8_input)
 {
