@@ -1,0 +1,31 @@
+# Registering end-to-end scenarios. Every scenario folder includes this file:
+#   include(${CMAKE_CURRENT_SOURCE_DIR}/../harness/e2e.cmake)
+include_guard(GLOBAL)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Cached: the guard keeps this file from running again in the folders that include it later.
+set(ORMEL_E2E_PYTHON "${Python3_EXECUTABLE}" CACHE INTERNAL "")
+set(ORMEL_E2E_HARNESS_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
+
+# ormel_add_e2e(<name> SCRIPT <file.py> SCENARIO <function> [BINARY <target>] [TIMEOUT <s>]
+#               [RESOURCE_LOCK <lock>] [ENV <VAR=value>...])
+# Registers one scenario as its own CTest process, labelled e2e. The scenario runs the program
+# built by <target> (default ormel-desktop) on a private display and bus.
+function(ormel_add_e2e name)
+  cmake_parse_arguments(E "" "SCRIPT;SCENARIO;BINARY;TIMEOUT;RESOURCE_LOCK" "ENV" ${ARGN})
+  if(NOT E_BINARY)
+    set(E_BINARY ormel-desktop)
+  endif()
+  if(NOT E_TIMEOUT)
+    set(E_TIMEOUT 120)
+  endif()
+  add_test(NAME e2e.${name}
+           COMMAND ${ORMEL_E2E_PYTHON} ${E_SCRIPT} --scenario ${E_SCENARIO}
+                   --binary $<TARGET_FILE:${E_BINARY}>)
+  set_tests_properties(e2e.${name} PROPERTIES
+    LABELS e2e
+    TIMEOUT ${E_TIMEOUT}
+    ENVIRONMENT "ORMEL_E2E_WM_CLOSE=$<TARGET_FILE:ormel-e2e-wm-close>;PYTHONDONTWRITEBYTECODE=1;${E_ENV}")
+  if(E_RESOURCE_LOCK)
+    set_tests_properties(e2e.${name} PROPERTIES RESOURCE_LOCK ${E_RESOURCE_LOCK})
+  endif()
+endfunction()

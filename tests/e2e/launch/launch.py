@@ -1,0 +1,195 @@
+"""Launch and main window: what a user sees when the program starts, and how it ends."""
+
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import ormel_e2e as e2e  # noqa: E402
+
+TITLE = "Ormel Coaching"
+INNER = (1280, 840)
+MINIMUM = (900, 600)
+
+# The page reports its address and content size once loaded, and every resize after that.
+PROBE = """<!doctype html><html><head><meta charset="utf-8"><title>probe page</title>%s</head>
+<body style="margin:0;background:#cde"><h1>probe</h1><script>
+  addEventListener('load', () => report({event: 'loaded', href: location.href,
+                                         width: innerWidth, height: innerHeight}));
+  addEventListener('resize', () => report({event: 'resize', width: innerWidth, height: innerHeight}));
+</script></body></html>""" % e2e.REPORT_JS
+
+
+def probe_site(session, path="/", port=0):
+    site = session.serve(port)
+    site.add_page(path.split("?")[0].split("#")[0], PROBE)
+    return site
+
+
+def content_size(site, timeout=30):
+    loaded = site.wait_event("loaded", timeout)
+    return loaded["width"], loaded["height"]
+
+
+def bar_height(session, window):
+    """What the window shows above the web view: the window's height minus the content's."""
+    return session.geometry(window)[3] - INNER[1]
+
+
+# ---- the page at ORMEL_APP_URL ----------------------------------------------------------------
+
+def loads_app_url(ctx):
+    with ctx.session() as s:
+        site = probe_site(s, "/coach/start")
+        address = site.url("/coach/start?week=3#plan")
+        s.launch(app_url=address)
+        loaded = site.wait_event("loaded")
+        e2e.check_equal(loaded["href"], address, "address the window loaded")
+        asked = site.wait_request(lambda r: r["path"].startswith("/coach/start"))
+        e2e.check_equal(asked["path"], "/coach/start?week=3", "path and query the server was asked for")
+
+
+# ---- the window --------------------------------------------------------------------------------
+
+def window_title_size_centred(ctx):
+    with ctx.session() as s:
+        site = probe_site(s)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        e2e.check_equal(s.window_name(window), TITLE, "window title")
+        e2e.check_equal(content_size(site), INNER, "page innerWidth x innerHeight")
+        x, y, width, height = s.geometry(window)
+        e2e.check_equal(width, INNER[0], "window width")
+        e2e.check(height >= INNER[1], "window height %d is below the content height" % height)
+        # Without a window manager the program places itself: exactly centred.
+        e2e.check_equal((x, y), ((e2e.SCREEN_WIDTH - width) // 2, (e2e.SCREEN_HEIGHT - height) // 2),
+                        "window position")
+
+
+def window_centred_under_window_manager(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = probe_site(s)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        e2e.check_equal(content_size(site), INNER, "page innerWidth x innerHeight")
+        e2e.check_equal(s.window_name(window), TITLE, "window title")
+        x, y, width, height = s.geometry(window)
+        centre_x, centre_y = x + width // 2, y + height // 2
+        # The frame's title bar shifts the client a little; the window is centred to within it.
+        e2e.check(abs(centre_x - e2e.SCREEN_WIDTH // 2) <= 30 and abs(centre_y - e2e.SCREEN_HEIGHT // 2) <= 30,
+                  "window at %d,%d %dx%d is not centred" % (x, y, width, height))
+
+
+def minimum_size(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = probe_site(s)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        e2e.check_equal(content_size(site), INNER, "initial content size")
+        bar = bar_height(s, window)
+        e2e.check_equal(s.min_size(window), (MINIMUM[0], MINIMUM[1] + bar), "minimum size hint")
+
+        # Too small: the window manager stops at the minimum content size.
+        s.run(["xdotool", "windowsize", str(window), "500", "400"])
+        e2e.wait_until(lambda: s.geometry(window)[2:] == (MINIMUM[0], MINIMUM[1] + bar), 10,
+                       what="the window to settle at its minimum size")
+        small = site.wait_report(lambda r: r.get("event") == "resize"
+                                 and (r["width"], r["height"]) == MINIMUM, 10)
+        e2e.check_equal((small["width"], small["height"]), MINIMUM, "content size after shrinking")
+
+        # Larger than at the start: no maximum.
+        s.run(["xdotool", "windowsize", str(window), "1700", str(1000 + bar)])
+        big = site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1700, 10)
+        e2e.check_equal((big["width"], big["height"]), (1700, 1000), "content size after growing")
+
+
+# ---- how it ends --------------------------------------------------------------------------------
+
+def close_ends_with_status_0(ctx):
+    with ctx.session() as s:
+        site = probe_site(s)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        site.wait_event("loaded")
+        s.close_like_window_manager(window)
+        e2e.check_equal(app.wait_exit(), 0, "exit status after closing the window")
+
+
+def close_under_window_manager_ends_with_status_0(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = probe_site(s)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        site.wait_event("loaded")
+        # openbox's own binding for closing the active window.
+        s.run(["xdotool", "windowactivate", "--sync", str(window)])
+        s.run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
+        e2e.check_equal(app.wait_exit(), 0, "exit status after closing the window")
+
+
+def ends_on_signal(signum):
+    def scenario(ctx):
+        with ctx.session() as s:
+            site = probe_site(s)
+            app = s.launch(app_url=site.url("/"))
+            app.window()
+            site.wait_event("loaded")
+            app.signal(signum)
+            e2e.check_equal(app.wait_exit(), 0, "exit status after %s" % signal.Signals(signum).name)
+    return scenario
+
+
+# ---- the start address --------------------------------------------------------------------------
+
+def default_port():
+    return int(os.environ["ORMEL_E2E_DEFAULT_PORT"])
+
+
+def loads_default(value):
+    """With ORMEL_APP_URL = `value` (None: unset), the program built with a local DEFAULT_APP_URL
+    loads that default address."""
+    def scenario(ctx):
+        with ctx.session() as s:
+            site = probe_site(s, "/", port=default_port())
+            s.launch(app_url=value, unset_app_url=value is None)
+            loaded = site.wait_event("loaded")
+            e2e.check_equal(loaded["href"], "http://127.0.0.1:%d/" % default_port(), "address loaded")
+    return scenario
+
+
+def loads_accepted(make_value, expected_path):
+    """A usable ORMEL_APP_URL written untidily is loaded in its normalised form."""
+    def scenario(ctx):
+        with ctx.session() as s:
+            site = probe_site(s, expected_path)
+            s.launch(app_url=make_value(site.port))
+            loaded = site.wait_event("loaded")
+            e2e.check_equal(loaded["href"], "http://127.0.0.1:%d%s" % (site.port, expected_path),
+                            "address loaded")
+    return scenario
+
+
+SCENARIOS = {
+    "loads_app_url": loads_app_url,
+    "window_title_size_centred": window_title_size_centred,
+    "window_centred_under_window_manager": window_centred_under_window_manager,
+    "minimum_size": minimum_size,
+    "close_ends_with_status_0": close_ends_with_status_0,
+    "close_under_window_manager_ends_with_status_0": close_under_window_manager_ends_with_status_0,
+    "sigterm_ends_with_status_0": ends_on_signal(signal.SIGTERM),
+    "sigint_ends_with_status_0": ends_on_signal(signal.SIGINT),
+    # Unusable values of ORMEL_APP_URL: the built-in default is loaded instead.
+    "default_when_app_url_unset": loads_default(None),
+    "default_when_app_url_empty": loads_default(""),
+    "default_when_app_url_ftp": loads_default("ftp://x"),
+    "default_when_app_url_has_no_scheme": loads_default("example.com"),
+    "default_when_app_url_has_no_host": loads_default("http://"),
+    "default_when_app_url_is_file": loads_default("file:///etc/hostname"),
+    "default_when_app_url_is_not_utf8": loads_default(b"http://127.0.0.1/\xff\xfe"),
+    # Usable values written untidily.
+    "app_url_trimmed": loads_accepted(lambda port: " \t http://127.0.0.1:%d/trimmed \n" % port, "/trimmed"),
+    "app_url_upper_case_scheme": loads_accepted(lambda port: "HTTP://127.0.0.1:%d/upper" % port, "/upper"),
+}
+
+if __name__ == "__main__":
+    e2e.main(SCENARIOS)

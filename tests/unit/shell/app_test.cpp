@@ -1,0 +1,242 @@
+#include "shell/app.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.h"
+#include "manifest/manifest.h"
+#include "shell/builder.h"
+
+namespace {
+
+using namespace ormel;
+
+std::unique_ptr<const manifest::Manifest> test_manifest() {
+    auto m = manifest::build();
+    EXPECT_TRUE(m.has_value());
+    return std::move(*m);
+}
+
+class named_extension : public shell::extension {
+public:
+    named_extension(std::string name, bool allows = true) : m_name(std::move(name)), m_allows(allows) {}
+    std::string_view name() const override { return m_name; }
+    bool allows_navigation(const url::url&) const override { return m_allows; }
+
+private:
+    std::string m_name;
+    bool m_allows;
+};
+
+// A builder-made application over a fake host, with `hook` as its setup hook.
+struct fixture {
+    test_support::fake_host host;
+    std::unique_ptr<shell::app> app;
+
+    explicit fixture(shell::setup_hook hook = {}, std::vector<std::unique_ptr<shell::extension>> extensions = {}) {
+        auto b = shell::builder::create();
+        EXPECT_TRUE(b.has_value());
+        for (auto& e : extensions) b->add_extension(std::move(e));
+        b->set_setup(std::move(hook));
+        auto built = std::move(*b).build(test_manifest(), host);
+        EXPECT_TRUE(built.has_value()) << built.error().description;
+        app = std::move(*built);
+    }
+};
+
+shell::window_description window_named(std::string label) {
+    shell::window_description w;
+    w.label = std::move(label);
+    w.title = "t";
+    return w;
+}
+shell::webview_description webview_named(std::string label, shell::navigation_callback nav = {}) {
+    shell::webview_description v;
+    v.label = std::move(label);
+    v.url = "https://a.test/";
+    v.on_navigation = std::move(nav);
+    return v;
+}
+
+TEST(builder, gives_the_application_its_invoke_key) {
+    auto b = shell::builder::create();
+    ASSERT_TRUE(b.has_value());
+    const std::string key(b->invoke_key());
+    test_support::fake_host host;
+    auto app = std::move(*b).build(test_manifest(), host);
+    ASSERT_TRUE(app.has_value());
+    EXPECT_EQ((*app)->invoke_key(), key);
+    EXPECT_EQ(key.size(), 20u);
+}
+
+TEST(builder, an_entropy_failure_is_returned_unchanged) {
+    auto b = shell::builder::create([](std::span<std::uint8_t>) -> std::expected<void, std::string> {
+        return std::unexpected(std::string("getentropy: Operation not permitted"));
+    });
+    ASSERT_FALSE(b.has_value());
+    EXPECT_EQ(b.error().description, "getentropy: Operation not permitted");
+}
+
+TEST(builder, refuses_two_extensions_of_one_name) {
+    auto b = shell::builder::create();
+    ASSERT_TRUE(b.has_value());
+    b->add_extension(std::make_unique<named_extension>("opener"));
+    b->add_extension(std::make_unique<named_extension>("opener"));
+    test_support::fake_host host;
+    auto app = std::move(*b).build(test_manifest(), host);
+    ASSERT_FALSE(app.has_value());
+    EXPECT_EQ(app.error().description, "an extension named `opener` is already registered");
+}
+
+TEST(app, runs_the_setup_hook_once_when_the_loop_is_ready) {
+    int calls = 0;
+    fixture f([&](shell::app& a) -> std::expected<void, shell::error> {
+        ++calls;
+        EXPECT_EQ(f.host.runs, 1) << "the hook runs inside the loop";
+        if (auto made = a.create_webview_window(window_named("main"), webview_named("main")); !made) {
+            return std::unexpected(made.error());
+        }
+        return {};
+    });
+    auto status = f.app->run();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(f.host.windows.size(), 1u);
+    EXPECT_EQ(f.host.quits, 0);
+}
+
+TEST(app, a_failing_setup_hook_ends_the_loop_with_the_setup_message) {
+    fixture f([](shell::app&) -> std::expected<void, shell::error> {
+        return std::unexpected(shell::error{"a window with label `main` already exists"});
+    });
+    auto status = f.app->run();
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().description,
+              "Failed to setup app: error encountered during setup hook: "
+              "a window with label `main` already exists");
+    EXPECT_EQ(f.host.quits, 1);
+}
+
+TEST(app, a_throwing_setup_hook_is_a_setup_failure) {
+    fixture f([](shell::app&) -> std::expected<void, shell::error> { throw std::runtime_error("boom"); });
+    auto status = f.app->run();
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().description, "Failed to setup app: error encountered during setup hook: boom");
+}
+
+struct taken_label_case {
+    const char* name;
+    const char* window;
+    const char* webview;
+    const char* message;
+};
+
+class app_taken_label : public ::testing::TestWithParam<taken_label_case> {};
+
+TEST_P(app_taken_label, is_refused_and_nothing_is_created) {
+    fixture f;
+    ASSERT_TRUE(f.app->create_webview_window(window_named("main"), webview_named("main")).has_value());
+    const auto& c = GetParam();
+    auto again = f.app->create_webview_window(window_named(c.window), webview_named(c.webview));
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().description, c.message);
+    EXPECT_EQ(f.host.windows.size(), 1u);
+    EXPECT_FALSE(f.app->has_window("other"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, app_taken_label,
+    ::testing::Values(taken_label_case{"window", "main", "other", "a window with label `main` already exists"},
+                      taken_label_case{"webview", "other", "main", "a webview with label `main` already exists"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(app, a_platform_failure_is_returned_and_frees_the_label) {
+    fixture f;
+    f.host.fail_next_create = "the native window could not be created";
+    auto created = f.app->create_webview_window(window_named("main"), webview_named("main"));
+    ASSERT_FALSE(created.has_value());
+    EXPECT_EQ(created.error().description, "the native window could not be created");
+    EXPECT_FALSE(f.app->has_window("main"));
+    EXPECT_TRUE(f.app->create_webview_window(window_named("main"), webview_named("main")).has_value());
+}
+
+TEST(app, forgets_a_window_the_platform_destroyed) {
+    fixture f;
+    ASSERT_TRUE(f.app->create_webview_window(window_named("main"), webview_named("main")).has_value());
+    ASSERT_TRUE(f.host.destroy("main").has_value());
+    EXPECT_FALSE(f.app->has_window("main"));
+    EXPECT_FALSE(f.app->has_webview("main"));
+    EXPECT_FALSE(f.app->navigate("main", "https://a.test/x").has_value());
+    EXPECT_TRUE(f.host.navigations.empty());
+}
+
+TEST(app, navigates_and_evaluates_by_web_view_label) {
+    fixture f;
+    ASSERT_TRUE(f.app->create_webview_window(window_named("w"), webview_named("v")).has_value());
+    EXPECT_TRUE(f.app->navigate("v", "https://a.test/next").has_value());
+    EXPECT_TRUE(f.app->evaluate_script("v", "1+1").has_value());
+    EXPECT_FALSE(f.app->navigate("w", "https://a.test/").has_value()) << "w names the window, not the view";
+    ASSERT_EQ(f.host.navigations.size(), 1u);
+    EXPECT_EQ(f.host.navigations[0].second, "https://a.test/next");
+    ASSERT_EQ(f.host.scripts.size(), 1u);
+}
+
+struct veto_case {
+    const char* name;
+    bool callback_allows;
+    bool extension_allows;
+    ormel::host::navigation_decision expected;
+};
+
+class app_navigation : public ::testing::TestWithParam<veto_case> {};
+
+TEST_P(app_navigation, needs_the_callback_and_every_extension) {
+    const auto& c = GetParam();
+    std::vector<std::unique_ptr<shell::extension>> extensions;
+    extensions.push_back(std::make_unique<named_extension>("first"));
+    extensions.push_back(std::make_unique<named_extension>("second", c.extension_allows));
+    fixture f({}, std::move(extensions));
+    auto callback = [&](const host::navigation_request&) {
+        return c.callback_allows ? host::navigation_decision::allow : host::navigation_decision::cancel;
+    };
+    ASSERT_TRUE(f.app->create_webview_window(window_named("main"), webview_named("main", callback)).has_value());
+    const auto& handler = f.host.windows.at(0).webview.on_navigation;
+    ASSERT_TRUE(handler);
+    host::navigation_request request;
+    request.url = "https://a.test/page";
+    EXPECT_EQ(handler(request), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, app_navigation,
+    ::testing::Values(veto_case{"both_allow", true, true, ormel::host::navigation_decision::allow},
+                      veto_case{"callback_cancels", false, true, ormel::host::navigation_decision::cancel},
+                      veto_case{"extension_vetoes", true, false, ormel::host::navigation_decision::cancel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(app, finds_extensions_by_name) {
+    std::vector<std::unique_ptr<shell::extension>> extensions;
+    extensions.push_back(std::make_unique<named_extension>("opener"));
+    fixture f({}, std::move(extensions));
+    ASSERT_NE(f.app->find_extension("opener"), nullptr);
+    EXPECT_EQ(f.app->find_extension("opener")->name(), "opener");
+    EXPECT_EQ(f.app->find_extension("other"), nullptr);
+}
+
+TEST(app, work_posted_from_a_worker_reaches_the_main_loop) {
+    fixture f;
+    std::atomic<bool> done{false};
+    bool ran_on_main = false;
+    f.app->tasks().submit([&] {
+        f.app->post_to_main([&] { ran_on_main = true; });
+        done = true;
+    });
+    while (!done) std::this_thread::yield();
+    EXPECT_FALSE(ran_on_main) << "nothing runs before the loop takes it";
+    EXPECT_EQ(f.host.run_posted(), 1);
+    EXPECT_TRUE(ran_on_main);
+}
+
+}  // namespace
