@@ -3,7 +3,8 @@
 
 Serves the demo site (public/) on 127.0.0.1, plus what end-to-end scenarios need:
   - pages a scenario adds at run time (Site.add_page),
-  - POST /__report: a page reports a JSON object; scenarios wait for reports (Site.wait_report),
+  - POST /__report: a page reports a JSON object, stamped with its arrival time; scenarios wait
+    for reports (Site.wait_report),
   - /form: echoes a submitted form,
   - a log of every request (method, path, headers) for scenarios that check what was asked for.
 
@@ -162,6 +163,8 @@ class Site:
             report = {"value": report}
         for k, v in urllib.parse.parse_qsl(parsed.query):
             report.setdefault(k, v)
+        # When it arrived, on the clock that time.monotonic() reads (CLOCK_MONOTONIC).
+        report["received_at"] = time.monotonic()
         with self._lock:
             self._reports.append(report)
             self._lock.notify_all()
