@@ -1,0 +1,383 @@
+"""The application menu, its shortcuts, About, and how the window lives and ends."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import ormel_e2e as e2e  # noqa: E402
+
+INNER = (1280, 840)
+APP_ID = "com.ormelcoaching.desktop"
+
+# The menu bar as a user sees it on this desktop: submenus in order, then each one's entries as
+# drawn (title, accelerator label, enabled, opens a submenu). The Window submenu ends with the
+# list of open windows.
+def expected_menu(app_name=""):
+    def named(title):
+        return title + " " + app_name if app_name else title
+    sep = ("separator",)
+    return [
+        ("Ormel", [("item", named("About"), "", "enabled", "-"), sep,
+                   ("item", "Services", "", "enabled", "submenu"), sep,
+                   ("item", named("Hide"), "Ctrl+H", "enabled", "-"),
+                   ("item", "Hide Others", "", "disabled", "-"), sep,
+                   ("item", named("Quit"), "Ctrl+Q", "enabled", "-")]),
+        ("File", [("item", "Close Window", "Ctrl+W", "enabled", "-")]),
+        ("Edit", [("item", "Undo", "Ctrl+Z", "enabled", "-"),
+                  ("item", "Redo", "Shift+Ctrl+Z", "enabled", "-"), sep,
+                  ("item", "Cut", "Ctrl+X", "enabled", "-"),
+                  ("item", "Copy", "Ctrl+C", "enabled", "-"),
+                  ("item", "Paste", "Ctrl+V", "enabled", "-"),
+                  ("item", "Select All", "Ctrl+A", "enabled", "-")]),
+        ("View", [("item", "Toggle Full Screen", "F11", "enabled", "-")]),
+        ("Window", [("item", "Minimize", "Ctrl+M", "enabled", "-"),
+                    ("item", "Zoom", "", "enabled", "-"), sep,
+                    ("item", "Close Window", "Ctrl+W", "enabled", "-"), sep,
+                    ("item", "Ormel Coaching", "", "enabled", "-")]),
+        ("Help", []),
+    ]
+
+
+# A page that reports its keys, whether it has the keyboard focus, and its size. With ?block=<key>
+# it cancels Ctrl+<key> in its keydown listener.
+KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</title>%s</head>
+<body><textarea id="t" autofocus></textarea><script>
+  const block = new URLSearchParams(location.search).get('block');
+  addEventListener('keydown', (e) => {
+    if (block && e.ctrlKey && e.key.toLowerCase() === block) {
+      e.preventDefault();
+      report({event: 'blocked', key: e.key});
+    } else {
+      report({event: 'keydown', key: e.key, ctrl: e.ctrlKey});
+    }
+  });
+  addEventListener('load', () => {
+    t.focus();
+    report({event: 'loaded', href: location.href, width: innerWidth, height: innerHeight});
+    const wait = setInterval(() => {
+      if (document.hasFocus()) { clearInterval(wait); report({event: 'focused'}); }
+    }, 50);
+  });
+  addEventListener('resize', () => report({event: 'resize', width: innerWidth, height: innerHeight}));
+</script></body></html>""" % e2e.REPORT_JS
+
+COPY_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>copy</title>%s</head>
+<body><p id="src">Ormel copie 42</p><input id="dst"><script>
+  addEventListener('load', () => {
+    const range = document.createRange();
+    range.selectNodeContents(src);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    report({event: 'selected', text: String(getSelection())});
+    const wait = setInterval(() => {
+      if (document.hasFocus()) { clearInterval(wait); report({event: 'focused'}); }
+    }, 50);
+  });
+  document.addEventListener('copy', () => {
+    report({event: 'copied'});
+    setTimeout(() => { dst.focus(); report({event: 'input-focused'}); }, 0);
+  });
+  dst.addEventListener('input', () => report({event: 'pasted', value: dst.value}));
+</script></body></html>""" % e2e.REPORT_JS
+
+UNDO_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>undo</title>%s</head>
+<body><textarea id="t" autofocus></textarea><script>
+  addEventListener('load', () => {
+    t.focus();
+    const wait = setInterval(() => {
+      if (document.hasFocus()) { clearInterval(wait); report({event: 'focused'}); }
+    }, 50);
+  });
+  t.addEventListener('input', (e) => report({event: 'input', type: e.inputType, value: t.value}));
+</script></body></html>""" % e2e.REPORT_JS
+
+SCHEME_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>scheme</title>%s</head>
+<body><script>
+  const dark = matchMedia('(prefers-color-scheme: dark)');
+  addEventListener('load', () => report({event: 'scheme', dark: dark.matches}));
+  dark.addEventListener('change', () => report({event: 'scheme', dark: dark.matches}));
+</script></body></html>""" % e2e.REPORT_JS
+
+
+def keys_site(s, path="/", page=KEYS_PAGE):
+    site = s.serve()
+    site.add_page(path, page)
+    return site
+
+
+def focused_app(s, site, path="/"):
+    """Starts the program on `path` and waits until its page has the keyboard focus."""
+    app = s.launch(app_url=site.url(path))
+    window = app.window()
+    s.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+    site.wait_event("focused", 30)
+    return app, window
+
+
+def press(s, keys):
+    s.run(["xdotool", "key", "--clearmodifiers", keys])
+
+
+def alive_after(app, seconds):
+    time.sleep(seconds)
+    return app.proc.poll() is None
+
+
+# ---- what the menu bar shows ---------------------------------------------------------------------
+
+def parse_probe(out):
+    menus, about = [], {"labels": []}
+    for raw in out.splitlines():
+        fields = raw.split("\t")
+        if fields[0] == "menu":
+            menus.append((fields[1], []))
+        elif fields[0] in ("item", "separator"):
+            e2e.check(menus, "an entry came before any submenu: %r" % raw)
+            menus[-1][1].append(tuple(fields))
+        elif fields[0] == "about-title":
+            about["title"] = fields[1]
+        elif fields[0] == "about-label":
+            about["labels"].append(fields[1])
+        elif fields[0] == "about-count":
+            about["count"] = int(fields[1])
+    return menus, about
+
+
+def run_probe(s, site, env=None):
+    probe = os.environ["ORMEL_E2E_MENU_PROBE"]
+    app = s.launch(app_url=site.url("/"), binary=probe, env=env)
+    e2e.check_equal(app.wait_exit(60), 0, "menu probe exit status\n" + app.stderr())
+    with open(app.stdout_path) as f:
+        out = f.read()
+    e2e.check("done" in out.splitlines(), "the probe did not finish:\n" + out)
+    return parse_probe(out)
+
+
+def check_menus(menus, expected):
+    e2e.check_equal([title for title, _ in menus], [title for title, _ in expected], "submenus in order")
+    for (title, entries), (_, want) in zip(menus, expected):
+        e2e.check_equal(entries, want, "entries of %s" % title)
+
+
+def menu_bar_order(ctx):
+    with ctx.session() as s:
+        menus, _ = run_probe(s, keys_site(s))
+        check_menus(menus, expected_menu())
+
+
+def menu_titles_carry_the_desktop_name(ctx):
+    with ctx.session() as s:
+        # Installed, the program has a desktop entry; its Name is what About, Hide and Quit carry.
+        apps = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, APP_ID + ".desktop"), "w") as f:
+            # GLib takes an entry only when its Exec names a program that exists.
+            f.write("[Desktop Entry]\nType=Application\nName=Ormel Desktop\nExec=%s\n"
+                    % os.environ["ORMEL_E2E_MENU_PROBE"])
+        menus, _ = run_probe(s, keys_site(s))
+        check_menus(menus, expected_menu("Ormel Desktop"))
+
+
+def about_panel_contents(ctx):
+    with ctx.session() as s:
+        _, about = run_probe(s, keys_site(s))
+        e2e.check_equal(about.get("title"), "About Ormel", "About window title")
+        # Name and version, and nothing else: no rights line, no authors.
+        e2e.check_equal(about["labels"], ["Ormel", "0.1.1"], "texts shown in the About panel")
+        e2e.check_equal(about.get("count"), 1, "About panels open after choosing About twice")
+
+
+def about_from_the_menu(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site)
+        x, y, _, _ = s.geometry(window)
+        # "Ormel" is the first entry of the bar; its menu opens below it with About on top.
+        s.run(["xdotool", "mousemove", str(x + 20), str(y + 12), "click", "1"])
+        time.sleep(1.0)
+        # The keyboard picks the first entry, whatever the pointer rests on.
+        press(s, "Home")
+        press(s, "Return")
+        found = e2e.wait_until(lambda: s.run(["xdotool", "search", "--onlyvisible", "--name", "^About Ormel$"],
+                                             check=False).split(), 10, 0.1, "the About window")
+        e2e.check(len(found) == 1, "one About window expected, found %r" % found)
+        e2e.check(app.proc.poll() is None, "the program ended")
+
+
+# ---- shortcuts while the page has the keyboard focus --------------------------------------------
+
+def hold_ctrl_then(s, site, key):
+    """Holds Ctrl until the page has seen it, then presses `key`."""
+    s.run(["xdotool", "keydown", "ctrl"])
+    try:
+        site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "Control", 10)
+        s.run(["xdotool", "key", key])
+    finally:
+        s.run(["xdotool", "keyup", "ctrl"], check=False)
+
+
+def quit_shortcut(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, _ = focused_app(s, site)
+        hold_ctrl_then(s, site, "q")
+        e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q")
+
+
+def close_shortcut(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, _ = focused_app(s, site)
+        hold_ctrl_then(s, site, "w")
+        e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+W")
+
+
+def page_cancels_shortcut(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site, "/?block=w")
+        hold_ctrl_then(s, site, "w")
+        site.wait_event("blocked", 10)
+        e2e.check(alive_after(app, 1.0), "Ctrl+W closed the window although the page cancelled it")
+        e2e.check(s.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid), "--name", "."],
+                        check=False).split(), "the window is gone")
+        # A key the page lets through still reaches the menu.
+        hold_ctrl_then(s, site, "q")
+        e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q")
+
+
+def copy_paste(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s, page=COPY_PAGE)
+        app, _ = focused_app(s, site)
+        e2e.check_equal(site.wait_event("selected")["text"], "Ormel copie 42", "selected text")
+        press(s, "ctrl+c")
+        site.wait_event("copied", 10)
+        site.wait_event("input-focused", 10)
+        press(s, "ctrl+v")
+        e2e.check_equal(site.wait_event("pasted", 10)["value"], "Ormel copie 42", "pasted text")
+
+
+def undo_redo(ctx):
+    # The engine does not undo on its own keys: these go through the Edit menu's actions.
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s, page=UNDO_PAGE)
+        app, _ = focused_app(s, site)
+        s.run(["xdotool", "type", "--delay", "30", "abc"])
+        site.wait_report(lambda r: r.get("event") == "input" and r.get("value") == "abc", 10)
+        press(s, "ctrl+z")
+        undone = site.wait_report(lambda r: r.get("type") == "historyUndo", 10)
+        e2e.check(undone["value"] != "abc", "Ctrl+Z left the text as typed")
+        press(s, "ctrl+shift+z")
+        redone = site.wait_report(lambda r: r.get("type") == "historyRedo", 10)
+        e2e.check_equal(redone["value"], "abc", "text after Shift+Ctrl+Z")
+        e2e.check(app.proc.poll() is None, "the program ended")
+
+
+def net_wm_state(s, window):
+    return s.run(["xprop", "-id", str(window), "_NET_WM_STATE"], check=False)
+
+
+def full_screen_key(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site)
+        press(s, "F11")
+        full = site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == e2e.SCREEN_WIDTH, 10)
+        e2e.check(full["height"] > INNER[1], "full-screen content is %r" % full)
+        e2e.check("_NET_WM_STATE_FULLSCREEN" in net_wm_state(s, window), "the window is not full screen")
+        press(s, "F11")
+        back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER, 10)
+        e2e.check_equal((back["width"], back["height"]), INNER, "content size after leaving full screen")
+
+
+def minimize_key(key):
+    def scenario(ctx):
+        with ctx.session(window_manager=True) as s:
+            site = keys_site(s)
+            app, window = focused_app(s, site)
+            press(s, key)
+            e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(s, window), 10, 0.1,
+                           "the window to be minimised")
+            e2e.check(app.proc.poll() is None, "the program ended")
+    return scenario
+
+
+# ---- lifecycle ----------------------------------------------------------------------------------
+
+def relaunch_forgets_geometry(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site)
+        first = s.geometry(window)
+        s.run(["xdotool", "windowmove", str(window), "10", "10"])
+        s.run(["xdotool", "windowsize", str(window), "1000", "700"])
+        site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1000, 10)
+        press(s, "ctrl+w")
+        e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+W")
+
+        again = s.launch(app_url=site.url("/?second"))
+        window = again.window()
+        loaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("?second"), 30)
+        e2e.check_equal((loaded["width"], loaded["height"]), INNER, "content size at the second launch")
+        e2e.wait_until(lambda: s.geometry(window) == first, 10, 0.1,
+                       "the second window at %r (it is at %r)" % (first, s.geometry(window)))
+
+
+def quit_leaves_no_process(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, _ = focused_app(s, site)
+        children = s.run(["pgrep", "-P", str(app.pid)], check=False).split()
+        press(s, "ctrl+q")
+        e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q")
+        e2e.wait_until(lambda: not [c for c in children if os.path.exists("/proc/" + c)], 10, 0.1,
+                       "the web engine's processes to end")
+
+
+# ---- light and dark ---------------------------------------------------------------------------
+
+def follows_desktop_colour_scheme(ctx):
+    with ctx.session() as s:
+        portal = subprocess.Popen([os.environ["ORMEL_E2E_FAKE_PORTAL"], "1"], env=s.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            e2e.check_equal(portal.stdout.readline().strip(), "ready", "fake portal")
+            site = keys_site(s, page=SCHEME_PAGE)
+            s.launch(app_url=site.url("/"))
+            site.wait_report(lambda r: r.get("event") == "scheme" and r["dark"] is True, 30)
+            # The desktop switches to light while the program runs.
+            portal.stdin.write("2\n")
+            portal.stdin.flush()
+            site.wait_report(lambda r: r.get("event") == "scheme" and r["dark"] is False, 10)
+            portal.stdin.write("1\n")
+            portal.stdin.flush()
+            time.sleep(0.2)
+            darks = [r for r in site.reports() if r.get("event") == "scheme"]
+            e2e.wait_until(lambda: [r for r in site.reports() if r.get("event") == "scheme"][-1]["dark"] is True,
+                           10, 0.1, "the page to turn dark again (reports %r)" % darks)
+        finally:
+            portal.stdin.close()
+            portal.wait(10)
+
+
+if __name__ == "__main__":
+    e2e.main({
+        "menu_bar_order": menu_bar_order,
+        "menu_titles_carry_the_desktop_name": menu_titles_carry_the_desktop_name,
+        "about_panel_contents": about_panel_contents,
+        "about_from_the_menu": about_from_the_menu,
+        "quit_shortcut": quit_shortcut,
+        "close_shortcut": close_shortcut,
+        "page_cancels_shortcut": page_cancels_shortcut,
+        "copy_paste": copy_paste,
+        "undo_redo": undo_redo,
+        "full_screen_key": full_screen_key,
+        "minimize_key": minimize_key("ctrl+m"),
+        "hide_key": minimize_key("ctrl+h"),
+        "relaunch_forgets_geometry": relaunch_forgets_geometry,
+        "quit_leaves_no_process": quit_leaves_no_process,
+        "follows_desktop_colour_scheme": follows_desktop_colour_scheme,
+    })
