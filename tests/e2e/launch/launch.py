@@ -66,7 +66,7 @@ def window_title_size_centred(ctx):
                         "window position")
 
 
-def window_centred_under_window_manager(ctx):
+def window_centred_and_focused_under_window_manager(ctx):
     with ctx.session(window_manager=True) as s:
         site = probe_site(s)
         app = s.launch(app_url=site.url("/"))
@@ -78,6 +78,8 @@ def window_centred_under_window_manager(ctx):
         # The frame's title bar shifts the client a little; the window is centred to within it.
         e2e.check(abs(centre_x - e2e.SCREEN_WIDTH // 2) <= 30 and abs(centre_y - e2e.SCREEN_HEIGHT // 2) <= 30,
                   "window at %d,%d %dx%d is not centred" % (x, y, width, height))
+        # Brought to the front with the keyboard focus.
+        e2e.check_equal(int(s.run(["xdotool", "getactivewindow"]).strip()), window, "active window")
 
 
 def minimum_size(ctx):
@@ -172,7 +174,7 @@ def loads_accepted(make_value, expected_path):
 SCENARIOS = {
     "loads_app_url": loads_app_url,
     "window_title_size_centred": window_title_size_centred,
-    "window_centred_under_window_manager": window_centred_under_window_manager,
+    "window_centred_and_focused_under_window_manager": window_centred_and_focused_under_window_manager,
     "minimum_size": minimum_size,
     "close_ends_with_status_0": close_ends_with_status_0,
     "close_under_window_manager_ends_with_status_0": close_under_window_manager_ends_with_status_0,
