@@ -40,9 +40,14 @@ public:
             while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
             while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
         }
-        const bool valid = is_valid_utf8(input);
-        bool has_tab_or_newline = false;
-        for (char c : input) has_tab_or_newline = has_tab_or_newline || is_ascii_tab_or_newline(c);
+        // Written as a byte OR and three memchr scans so that the compiler and the C library
+        // can use vector instructions; the full UTF-8 check runs only on non-ASCII input.
+        unsigned char high_bits = 0;
+        for (char c : input) high_bits |= static_cast<unsigned char>(c);
+        const bool valid = high_bits < 0x80 || is_valid_utf8(input);
+        const bool has_tab_or_newline = input.find('\t') != std::string_view::npos ||
+                                        input.find('\n') != std::string_view::npos ||
+                                        input.find('\r') != std::string_view::npos;
         if (valid && !has_tab_or_newline) {
             m_view = input;
             return;
@@ -69,7 +74,7 @@ class parser {
 public:
     parser(std::string_view input, const url_record* base, url_record& url, std::optional<parser_state> state_override)
         : m_input(input), m_base(base), m_url(url), m_override(state_override),
-          m_state(state_override.value_or(parser_state::scheme_start))
+          m_state(state_override.value_or(parser_state::scheme_start)), m_special(url.is_special())
     {
     }
 
@@ -98,8 +103,41 @@ private:
         const auto from = static_cast<std::size_t>(m_pointer);
         return from < m_input.size() ? m_input.substr(from) : std::string_view{};
     }
-    [[nodiscard]] bool special() const { return m_url.is_special(); }
-    [[nodiscard]] bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
+    [[nodiscard]] bool special() const { return m_special; }
+
+    // The scheme decides much of what every later byte means; whether it is special is kept
+    // beside it rather than looked up per byte.
+    void set_scheme(std::string scheme)
+    {
+        m_url.scheme = std::move(scheme);
+        m_special = is_special_scheme(m_url.scheme);
+    }
+
+    // Appends the byte at the pointer and the bytes after it up to (not including) the first
+    // one that `stops`, each encoded with `set`; leaves the pointer on the last byte appended.
+    // Paths, queries and fragments are long runs of ordinary bytes; this keeps them out of the
+    // per-state dispatch.
+    template <typename Stops>
+    void append_run(std::string& output, encode_set set, Stops stops)
+    {
+        const std::size_t size = m_input.size();
+        auto i = static_cast<std::size_t>(m_pointer);
+        std::size_t clean_start = i;
+        while (true) {
+            const char b = m_input[i];
+            if (in_encode_set(static_cast<unsigned char>(b), set)) {
+                output.append(m_input.data() + clean_start, i - clean_start);
+                append_percent_encoded(output, b, set);
+                clean_start = i + 1;
+            }
+            if (i + 1 >= size || stops(m_input[i + 1])) break;
+            ++i;
+        }
+        output.append(m_input.data() + clean_start, i + 1 - clean_start);
+        m_pointer = static_cast<std::ptrdiff_t>(i);
+    }
+
+    [[nodiscard]] bool is_slash(int c) const { return c == '/' || (c == '\\' && m_special); }
     [[nodiscard]] bool ends_authority(int c) const { return c == eof || c == '?' || c == '#' || is_slash(c); }
 
     step fail(std::string reason)
@@ -169,7 +207,7 @@ private:
                 if ((m_url.includes_credentials() || m_url.port) && m_buffer == "file") return step::done;
                 if (m_url.scheme == "file" && m_url.host && m_url.host->kind == host_kind::empty) return step::done;
             }
-            m_url.scheme = m_buffer;
+            set_scheme(m_buffer);
             m_buffer.clear();
             if (m_override) {
                 if (m_url.port && m_url.port == default_port(m_url.scheme)) m_url.port.reset();
@@ -204,7 +242,7 @@ private:
     {
         if (!m_base || (m_base->has_opaque_path() && c != '#')) return fail("missing-scheme-non-relative-URL");
         if (m_base->has_opaque_path()) {
-            m_url.scheme = m_base->scheme;
+            set_scheme(m_base->scheme);
             m_url.path = m_base->path;
             m_url.query = m_base->query;
             start_fragment();
@@ -241,7 +279,7 @@ private:
     step relative(int c)
     {
         if (!m_base) return fail("missing-scheme-non-relative-URL");
-        m_url.scheme = m_base->scheme;
+        set_scheme(m_base->scheme);
         if (is_slash(c)) {
             m_state = parser_state::relative_slash;
             return step::next;
@@ -390,7 +428,7 @@ private:
 
     step file(int c)
     {
-        m_url.scheme = "file";
+        set_scheme("file");
         m_url.host = host{};
         if (c == '/' || c == '\\') {
             m_state = parser_state::file_slash;
@@ -488,8 +526,11 @@ private:
     step path(int c)
     {
         const bool slash = is_slash(c);
-        if (!(c == eof || slash || (!m_override && (c == '?' || c == '#')))) {
-            append_percent_encoded(m_buffer, static_cast<char>(c), encode_set::path);
+        const auto ends_segment = [special = m_special, overridden = m_override.has_value()](char b) {
+            return b == '/' || (b == '\\' && special) || (!overridden && (b == '?' || b == '#'));
+        };
+        if (c != eof && !ends_segment(static_cast<char>(c))) {
+            append_run(m_buffer, encode_set::path, ends_segment);
             return step::next;
         }
         auto& path = segments();
@@ -525,7 +566,7 @@ private:
             const int following = next();
             path->append(following == '?' || following == '#' ? "%20" : " ");
         } else if (c != eof) {
-            append_percent_encoded(*path, static_cast<char>(c), encode_set::c0_control);
+            append_run(*path, encode_set::c0_control, [](char b) { return b == '?' || b == '#' || b == ' '; });
         }
         return step::next;
     }
@@ -536,8 +577,8 @@ private:
         if (!m_override && c == '#') {
             start_fragment();
         } else if (c != eof) {
-            append_percent_encoded(*m_url.query, static_cast<char>(c),
-                                   special() ? encode_set::special_query : encode_set::query);
+            append_run(*m_url.query, m_special ? encode_set::special_query : encode_set::query,
+                       [overridden = m_override.has_value()](char b) { return b == '#' && !overridden; });
         }
         return step::next;
     }
@@ -545,7 +586,7 @@ private:
     step fragment(int c)
     {
         if (!m_url.fragment) m_url.fragment = std::string{};
-        if (c != eof) append_percent_encoded(*m_url.fragment, static_cast<char>(c), encode_set::fragment);
+        if (c != eof) append_run(*m_url.fragment, encode_set::fragment, [](char) { return false; });
         return step::next;
     }
 
@@ -580,6 +621,7 @@ private:
     url_record& m_url;
     std::optional<parser_state> m_override;
     parser_state m_state;
+    bool m_special;
     std::ptrdiff_t m_pointer = 0;
     std::string m_buffer;
     bool m_at_sign_seen = false;

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 #include <variant>
 
@@ -5,20 +6,45 @@
 
 namespace ormel::url {
 
-std::string serialize_path(const url_record& record)
+namespace {
+
+void append_path(std::string& output, const url_record& record)
 {
-    if (const auto* opaque = std::get_if<std::string>(&record.path)) return *opaque;
-    std::string output;
+    if (const auto* opaque = std::get_if<std::string>(&record.path)) {
+        output += *opaque;
+        return;
+    }
     for (const auto& segment : std::get<std::vector<std::string>>(record.path)) {
         output.push_back('/');
         output += segment;
     }
+}
+
+std::size_t path_length(const url_record& record)
+{
+    if (const auto* opaque = std::get_if<std::string>(&record.path)) return opaque->size();
+    std::size_t length = 0;
+    for (const auto& segment : std::get<std::vector<std::string>>(record.path)) length += 1 + segment.size();
+    return length;
+}
+
+}  // namespace
+
+std::string serialize_path(const url_record& record)
+{
+    std::string output;
+    output.reserve(path_length(record));
+    append_path(output, record);
     return output;
 }
 
 std::string serialize(const url_record& record, bool exclude_fragment)
 {
-    std::string output = record.scheme;
+    std::string output;
+    output.reserve(record.scheme.size() + record.username.size() + record.password.size() +
+                   (record.host ? record.host->serialized.size() : 0) + path_length(record) +
+                   (record.query ? record.query->size() : 0) + (record.fragment ? record.fragment->size() : 0) + 16);
+    output += record.scheme;
     output.push_back(':');
     if (record.host) {
         output += "//";
@@ -42,7 +68,7 @@ std::string serialize(const url_record& record, bool exclude_fragment)
         !record.host && segments && segments->size() > 1 && segments->front().empty()) {
         output += "/.";
     }
-    output += serialize_path(record);
+    append_path(output, record);
     if (record.query) {
         output.push_back('?');
         output += *record.query;
