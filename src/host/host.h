@@ -5,9 +5,11 @@
 // host/gtk/ maps it onto a toolkit. Every member is called on the main thread unless it says
 // otherwise.
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +144,17 @@ struct scheme_options {
     bool cors_enabled = true;
 };
 
+// ---- The application's icon -------------------------------------------------------------------
+
+/// The picture the desktop shows for the application's windows: its pixels, for platforms that
+/// take pixels, and its icon name, for platforms that look icons up in a theme.
+struct window_icon {
+    std::string name;                        ///< the application's icon name
+    std::span<const std::uint8_t> rgba;      ///< width * height * 4 bytes, rows top to bottom
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 // ---- The host --------------------------------------------------------------------------------
 
 using task = std::move_only_function<void()>;
@@ -190,6 +203,10 @@ public:
     /// Installs `menu` as the application's menu bar (inside each window where the desktop has no
     /// global menu bar).
     [[nodiscard]] virtual std::expected<void, error> install_menu(const menu::menu_bar& menu) = 0;
+
+    /// Sets the icon of every window of the application, those that exist and those to come. A
+    /// platform that shows no window icons ignores it.
+    virtual void set_window_icon(const window_icon& icon) { static_cast<void>(icon); }
 
     /// Shows the platform's standard About panel.
     virtual void show_about(const menu::about_metadata& about) = 0;

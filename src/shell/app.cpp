@@ -4,6 +4,21 @@
 
 namespace ormel::shell {
 
+namespace {
+
+host::scheme_response to_host_response(manifest::shell_response response) {
+    host::scheme_response out;
+    out.status = response.status;
+    out.headers.reserve(response.headers.size());
+    for (auto& header : response.headers) {
+        out.headers.push_back({std::move(header.name), std::move(header.value)});
+    }
+    out.body.assign(response.body.begin(), response.body.end());
+    return out;
+}
+
+}  // namespace
+
 app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
          std::vector<std::unique_ptr<extension>> extensions, setup_hook setup)
     : m_manifest(std::move(manifest)),
@@ -11,6 +26,7 @@ app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, s
       m_invoke_key(std::move(invoke_key)),
       m_extensions(std::move(extensions)),
       m_setup(std::move(setup)),
+      m_shell_scheme(m_manifest->assets, m_manifest->settings.security),
       m_tasks(task_pool::default_size()) {}
 
 app::~app() = default;
@@ -39,11 +55,38 @@ host::navigation_handler app::make_navigation_handler(navigation_callback callba
     };
 }
 
+std::expected<void, error> app::ensure_shell_scheme() {
+    // One registration serves every web view; a view made later finds the handler there.
+    if (m_shell_scheme_registered) return {};
+    auto registered = m_host.register_scheme(
+        std::string(manifest::shell_scheme), host::scheme_options{.secure = true, .cors_enabled = true},
+        [this](host::scheme_request request, host::scheme_responder respond) {
+            serve_shell_request(std::move(request), std::move(respond));
+        });
+    if (!registered) return std::unexpected(error::from(std::move(registered.error())));
+    m_shell_scheme_registered = true;
+    return {};
+}
+
+void app::serve_shell_request(host::scheme_request request, host::scheme_responder respond) {
+    // Decompressing and typing the body happen on a worker; the host delivers the answer on the
+    // main thread.
+    m_tasks.submit([context = m_shell_scheme.context_for(request.webview_label), address = std::move(request.url),
+                    respond = std::move(respond)]() mutable {
+        respond(to_host_response(manifest::answer_shell_request(*context, address)));
+    });
+}
+
 std::expected<window_handle, error> app::create_webview_window(window_description window,
                                                                webview_description webview) {
+    if (auto served = ensure_shell_scheme(); !served) {
+        return std::unexpected(served.error());
+    }
     if (auto added = m_registry.add(window.label, webview.label); !added) {
         return std::unexpected(added.error());
     }
+    // The window origin of the view's `shell` answers is that of its initial address, fixed now.
+    m_shell_scheme.add_webview(webview.label, webview.url);
 
     host::window_options window_options{
         .label = window.label,
@@ -68,13 +111,17 @@ std::expected<window_handle, error> app::create_webview_window(window_descriptio
 
     host::window_events events{
         .on_close_requested = {},
-        .on_destroyed = [this, label = window.label] { m_registry.remove_window(label); },
+        .on_destroyed = [this, label = window.label, webview_label = webview.label] {
+            m_registry.remove_window(label);
+            m_shell_scheme.remove_webview(webview_label);
+        },
     };
 
     auto created = m_host.create_window(std::move(window_options), std::move(webview_options),
                                         std::move(events));
     if (!created) {
         m_registry.remove_window(window.label);
+        m_shell_scheme.remove_webview(webview.label);
         return std::unexpected(error::from(std::move(created.error())));
     }
     return window_handle{std::move(window.label)};
@@ -102,6 +149,8 @@ std::expected<int, error> app::run() {
     std::optional<error> setup_failure;
     const int status = m_host.run([this, &setup_failure] {
         trace::stage("loop ready");
+        const manifest::window_icon& icon = m_manifest->default_window_icon;
+        m_host.set_window_icon({m_manifest->settings.identity.identifier, icon.rgba, icon.width, icon.height});
         // The manifest declares no windows, so the setup hook is the only source of windows.
         if (!m_setup) return;
         std::expected<void, error> done;

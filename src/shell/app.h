@@ -13,6 +13,7 @@
 
 #include "host/host.h"
 #include "manifest/manifest.h"
+#include "manifest/shell_scheme_server.h"
 #include "shell/error.h"
 #include "shell/extension.h"
 #include "shell/task_pool.h"
@@ -108,6 +109,10 @@ public:
 
 private:
     host::navigation_handler make_navigation_handler(navigation_callback callback);
+    /// Registers the `shell` scheme with the host the first time a web view is made.
+    [[nodiscard]] std::expected<void, error> ensure_shell_scheme();
+    /// Answers one `shell` request on the task pool, with the context of the asking web view.
+    void serve_shell_request(host::scheme_request request, host::scheme_responder respond);
 
     std::unique_ptr<const manifest::Manifest> m_manifest;
     host::host& m_host;
@@ -115,6 +120,8 @@ private:
     std::vector<std::unique_ptr<extension>> m_extensions;
     setup_hook m_setup;
     webview_registry m_registry;
+    manifest::shell_scheme_server m_shell_scheme;
+    bool m_shell_scheme_registered = false;
     task_pool m_tasks;
 };
 

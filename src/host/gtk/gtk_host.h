@@ -69,6 +69,7 @@ public:
     std::expected<void, error> toggle_fullscreen_window(std::string_view window) override;
     std::expected<void, error> install_menu(const menu::menu_bar& menu) override;
     void show_about(const menu::about_metadata& about) override;
+    void set_window_icon(const window_icon& icon) override;
 
     // For the adapter's own files (menu bar, web-view behaviours).
     [[nodiscard]] GtkApplication* application() const { return m_application.get(); }
