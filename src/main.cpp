@@ -11,6 +11,7 @@
 #include "launch_messages.h"
 #include "main_window.h"
 #include "manifest/manifest.h"
+#include "opener/extension.h"
 #include "shell/builder.h"
 #include "shell/stack_thread.h"
 #include "shell/startup_trace.h"
@@ -36,7 +37,7 @@ int main() {
     auto builder = shell::builder::create();
     if (!builder) fatal(builder.error().description);
 
-    // ---- The opener extension is registered here, under the name "opener".
+    builder->add_extension(opener::make_extension());
     builder->set_setup([start_url = *start_url](shell::app& app) {
         return main_window::create_main_window(app, start_url);
     });

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "media_permission.h"
 #include "navigation.h"
 #include "opener/opener.h"
 
@@ -57,6 +58,14 @@ std::expected<void, shell::error> create_main_window(shell::app& app, const url:
                 }));
         };
 
+    // Camera and microphone only while the view shows the hosted application.
+    host::media_handler on_media_request = [reference = start_url](const host::media_request& r) {
+        const auto decision = media_permission::decide(
+            reference, r.page_url, {.audio = r.audio, .video = r.video, .display = r.display});
+        return decision == media_permission::media_decision::grant ? host::media_decision::grant
+                                                                   : host::media_decision::deny;
+    };
+
     shell::window_description window{
         .label = std::string(label),
         .title = std::string(title),
@@ -70,6 +79,7 @@ std::expected<void, shell::error> create_main_window(shell::app& app, const url:
         .url = std::string(start_url.href()),
         .on_navigation = std::move(on_navigation),
         .on_new_window = std::move(on_new_window),
+        .on_media_request = std::move(on_media_request),
         .extra_scripts = {},
     };
     auto created = app.create_webview_window(std::move(window), std::move(webview));

@@ -69,6 +69,18 @@ enum class new_window_decision { allow, create, deny };
 
 using new_window_handler = std::function<new_window_decision(const new_window_request&)>;
 
+/// A page's request for capture devices (getUserMedia).
+struct media_request {
+    std::string page_url;              ///< the view's top-level address; the engine names no frame
+    bool audio = false;
+    bool video = false;
+    bool display = false;              ///< screen or window capture
+};
+
+enum class media_decision { grant, deny };
+
+using media_handler = std::function<media_decision(const media_request&)>;
+
 // ---- Windows and web views ---------------------------------------------------------------------
 
 /// A native window. Sizes are of the content area, which is the web view itself; a menu bar the
@@ -97,6 +109,7 @@ struct webview_options {
     std::vector<user_script> scripts;  ///< in injection order
     navigation_handler on_navigation;  ///< unset: every navigation is allowed
     new_window_handler on_new_window;  ///< unset: no window is opened
+    media_handler on_media_request;    ///< unset: every capture request is denied
 };
 
 /// What the platform reports about a window's life.

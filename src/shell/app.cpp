@@ -107,6 +107,7 @@ std::expected<window_handle, error> app::create_webview_window(window_descriptio
         .scripts = std::move(scripts),
         .on_navigation = make_navigation_handler(std::move(webview.on_navigation)),
         .on_new_window = std::move(webview.on_new_window),
+        .on_media_request = std::move(webview.on_media_request),
     };
 
     host::window_events events{

@@ -48,6 +48,7 @@ struct webview_description {
     std::string url;                              ///< initial address, loaded from the network
     navigation_callback on_navigation;            ///< unset: every navigation proceeds
     new_window_callback on_new_window;            ///< unset: no new window opens
+    host::media_handler on_media_request;         ///< unset: capture requests are denied
     std::vector<host::user_script> extra_scripts; ///< after the shell's own scripts
 };
 

@@ -21,6 +21,11 @@ void attach_window_behaviours(gtk_host& host, view_entry& entry);
 /// about_dialog.cpp: shows the standard About panel over the active window.
 void show_about_dialog(gtk_host& host, const menu::about_metadata& about);
 
+/// web_view_settings.cpp: the engine settings every web view is made with.
+[[nodiscard]] gobject_ptr<WebKitSettings> make_web_view_settings();
+/// web_view_settings.cpp: the website policies every web view is made with (construct-only).
+[[nodiscard]] gobject_ptr<WebKitWebsitePolicies> make_website_policies();
+
 /// web_view_policy.cpp: the web view's own behaviours (settings, responses, downloads, dialogs,
 /// permissions, file chooser, drags, crash recovery). Called once the view exists, before it
 /// loads anything.

@@ -29,6 +29,7 @@ struct view_entry {
     std::string webview_label;
     navigation_handler on_navigation;
     new_window_handler on_new_window;
+    media_handler on_media_request;
     window_events events;
     GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
     WebKitWebView* view = nullptr;        // kept alive by view_ref

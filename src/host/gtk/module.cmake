@@ -8,6 +8,7 @@ set(ORMEL_HOST_GTK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uri_scheme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/web_view_behaviours.cmake)
 # Files that other parts of the adapter provide; until one exists, its stub does nothing.
 foreach(file IN ITEMS menu_bar about_dialog web_view_policy)
   if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/${file}.cpp")

@@ -2,6 +2,7 @@
 // evaluation.
 #include <string>
 
+#include "host/gtk/behaviours.h"
 #include "host/gtk/gtk_host.h"
 #include "shell/startup_trace.h"
 
@@ -51,11 +52,13 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
     }
-    auto settings = gobject_ptr<WebKitSettings>::adopt(webkit_settings_new());
+    auto settings = make_web_view_settings();
+    auto policies = make_website_policies();
     GObject* view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                                        "network-session", entry.host->network_session(),
                                                        "user-content-manager", content.get(),
-                                                       "settings", settings.get(), nullptr));
+                                                       "settings", settings.get(),
+                                                       "website-policies", policies.get(), nullptr));
     if (view == nullptr) return std::unexpected(error{"the web view could not be created"});
     shell::trace::stage("web view created");
 #ifdef ORMEL_STARTUP_TRACE

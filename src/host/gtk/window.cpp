@@ -159,6 +159,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->webview_label = std::move(webview.label);
     entry->on_navigation = std::move(webview.on_navigation);
     entry->on_new_window = std::move(webview.on_new_window);
+    entry->on_media_request = std::move(webview.on_media_request);
     entry->events = std::move(events);
 
     auto view = make_web_view(*entry, webview.scripts);
