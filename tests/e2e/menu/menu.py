@@ -120,6 +120,23 @@ def press(s, keys):
     s.run(["xdotool", "key", "--clearmodifiers", keys])
 
 
+# Where the bar's titles are drawn, from the window's top-left corner, with this desktop's default
+# theme and font (Adwaita, DejaVu Sans); measured on a screenshot.
+BAR_TITLE_X = {"Ormel": 28, "File": 76, "Edit": 116, "View": 160, "Window": 218, "Help": 276}
+BAR_Y = 12
+
+
+def choose(s, window, submenu, downs):
+    """Opens `submenu` with the mouse, then picks its entry `downs` steps below the first."""
+    x, y, _, _ = s.geometry(window)
+    s.run(["xdotool", "mousemove", str(x + BAR_TITLE_X[submenu]), str(y + BAR_Y), "click", "1"])
+    time.sleep(1.0)
+    press(s, "Home")
+    for _ in range(downs):
+        press(s, "Down")
+    press(s, "Return")
+
+
 def alive_after(app, seconds):
     time.sleep(seconds)
     return app.proc.poll() is None
@@ -193,13 +210,7 @@ def about_from_the_menu(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
         app, window = focused_app(s, site)
-        x, y, _, _ = s.geometry(window)
-        # "Ormel" is the first entry of the bar; its menu opens below it with About on top.
-        s.run(["xdotool", "mousemove", str(x + 20), str(y + 12), "click", "1"])
-        time.sleep(1.0)
-        # The keyboard picks the first entry, whatever the pointer rests on.
-        press(s, "Home")
-        press(s, "Return")
+        choose(s, window, "Ormel", 0)
         found = e2e.wait_until(lambda: s.run(["xdotool", "search", "--onlyvisible", "--name", "^About Ormel$"],
                                              check=False).split(), 10, 0.1, "the About window")
         e2e.check(len(found) == 1, "one About window expected, found %r" % found)
@@ -305,6 +316,40 @@ def minimize_key(key):
     return scenario
 
 
+def zoom_from_window_menu(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site)
+        choose(s, window, "Window", 1)
+        e2e.wait_until(lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in net_wm_state(s, window), 10, 0.1,
+                       "the window to be maximised")
+        choose(s, window, "Window", 1)
+        e2e.wait_until(lambda: "_NET_WM_STATE_MAXIMIZED" not in net_wm_state(s, window), 10, 0.1,
+                       "the window to be restored")
+        back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER, 10)
+        e2e.check_equal((back["width"], back["height"]), INNER, "content size after Zoom twice")
+        e2e.check(app.proc.poll() is None, "the program ended")
+
+
+def close_from_file_menu(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site)
+        choose(s, window, "File", 0)
+        e2e.check_equal(app.wait_exit(), 0, "exit status after File > Close Window")
+
+
+def presented_with_focus_at_launch(ctx):
+    # Nobody activates the window: the program brings itself to the front with the focus.
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        site.wait_event("focused", 30)
+        active = s.run(["xdotool", "getactivewindow"], check=False).strip()
+        e2e.check_equal(active, str(window), "the active window")
+
+
 # ---- lifecycle ----------------------------------------------------------------------------------
 
 def relaunch_forgets_geometry(ctx):
@@ -377,6 +422,9 @@ if __name__ == "__main__":
         "full_screen_key": full_screen_key,
         "minimize_key": minimize_key("ctrl+m"),
         "hide_key": minimize_key("ctrl+h"),
+        "zoom_from_window_menu": zoom_from_window_menu,
+        "close_from_file_menu": close_from_file_menu,
+        "presented_with_focus_at_launch": presented_with_focus_at_launch,
         "relaunch_forgets_geometry": relaunch_forgets_geometry,
         "quit_leaves_no_process": quit_leaves_no_process,
         "follows_desktop_colour_scheme": follows_desktop_colour_scheme,
