@@ -36,8 +36,9 @@ struct icu_translation {
 
 /// Limits on what one match may spend.
 struct icu_limits {
-    /// ICU's time limit, in its units of about ten thousand match steps; 0 is no limit.
-    std::int32_t step_limit = 200;
+    /// ICU's time limit, in its units of match steps (one unit runs for roughly half a
+    /// millisecond here; 50 bounds a runaway match to about 25 ms); 0 is no limit.
+    std::int32_t step_limit = 50;
     /// The most memory, in bytes, the backtracking stack may take.
     std::int32_t stack_limit = 1 << 20;
 };

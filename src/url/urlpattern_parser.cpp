@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 
 #include "urlpattern_tokenizer.h"
 
@@ -93,6 +94,7 @@ private:
     std::string m_segment_wildcard;
     const component_options& m_options;
     std::vector<pattern_part> m_parts;
+    std::unordered_set<std::string> m_names;
     std::string m_pending_fixed_value;
     std::size_t m_index = 0;
     std::size_t m_next_numeric_name = 0;
@@ -201,11 +203,9 @@ private:
         } else if (regexp_or_wildcard != nullptr) {
             name = std::to_string(m_next_numeric_name++);
         }
-        for (const auto& part : m_parts) {
-            if (part.name == name) {
-                m_error = pattern_error{"duplicate group name '" + name + "'"};
-                return false;
-            }
+        if (!m_names.insert(name).second) {
+            m_error = pattern_error{"duplicate group name '" + name + "'"};
+            return false;
         }
         std::string encoded_prefix;
         std::string encoded_suffix;
