@@ -79,6 +79,7 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
 
 std::expected<window_handle, error> app::create_webview_window(window_description window,
                                                                webview_description webview) {
+    if (m_loop_closed) return std::unexpected(loop_closed_error());
     if (auto served = ensure_shell_scheme(); !served) {
         return std::unexpected(served.error());
     }
@@ -129,6 +130,7 @@ std::expected<window_handle, error> app::create_webview_window(window_descriptio
 }
 
 std::expected<void, error> app::navigate(std::string_view webview, std::string_view url) {
+    if (m_loop_closed) return std::unexpected(loop_closed_error());
     if (!m_registry.has_webview(webview)) {
         return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
     }
@@ -138,6 +140,7 @@ std::expected<void, error> app::navigate(std::string_view webview, std::string_v
 }
 
 std::expected<void, error> app::evaluate_script(std::string_view webview, std::string script) {
+    if (m_loop_closed) return std::unexpected(loop_closed_error());
     if (!m_registry.has_webview(webview)) {
         return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
     }
@@ -146,7 +149,15 @@ std::expected<void, error> app::evaluate_script(std::string_view webview, std::s
     return {};
 }
 
+std::expected<void, error> app::post_to_main(host::task work) {
+    if (m_loop_closed) return std::unexpected(loop_closed_error());
+    m_host.post(std::move(work));
+    return {};
+}
+
 std::expected<int, error> app::run() {
+    // The loop runs once per process; after it, nothing is left to run requests on.
+    if (m_loop_closed) return std::unexpected(loop_closed_error());
     std::optional<error> setup_failure;
     const int status = m_host.run([this, &setup_failure] {
         trace::stage("loop ready");
@@ -167,9 +178,12 @@ std::expected<int, error> app::run() {
             m_host.quit();
         }
     });
+    m_loop_closed = true;
     if (setup_failure) return std::unexpected(error{setup_failure_message(*setup_failure)});
     return status;
 }
+
+error loop_closed_error() { return error{"the event loop has been closed"}; }
 
 std::string setup_failure_message(const error& hook_error) {
     return "Failed to setup app: error encountered during setup hook: " + hook_error.description;

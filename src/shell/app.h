@@ -2,6 +2,7 @@
 // The application object: owns the manifest, the extensions, the task pool and the record of
 // windows and web views; creates windows through the host and runs the event loop.
 
+#include <atomic>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -101,7 +102,8 @@ public:
     /// Evaluates `script` in the web view labelled `webview`. Call on the main thread.
     [[nodiscard]] std::expected<void, error> evaluate_script(std::string_view webview, std::string script);
     /// Runs `work` on the main thread. Callable from any thread.
-    void post_to_main(host::task work) { m_host.post(std::move(work)); }
+    /// Refused once the event loop has ended: the task is dropped and the error returned.
+    std::expected<void, error> post_to_main(host::task work);
 
     /// Runs the event loop until the last window is gone or the application quits, calling the
     /// setup hook once the loop is ready. Returns the exit status, or the setup hook's failure
@@ -123,8 +125,13 @@ private:
     webview_registry m_registry;
     manifest::shell_scheme_server m_shell_scheme;
     bool m_shell_scheme_registered = false;
+    // Set when run() has returned; read from any thread by post_to_main.
+    std::atomic<bool> m_loop_closed{false};
     task_pool m_tasks;
 };
+
+/// The refusal of a request that comes after the event loop has ended.
+[[nodiscard]] error loop_closed_error();
 
 /// The message that stops the program when the setup hook fails.
 [[nodiscard]] std::string setup_failure_message(const error& hook_error);

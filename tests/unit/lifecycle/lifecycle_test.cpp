@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "fake_host.h"
+#include "manifest/manifest.h"
+#include "shell/app.h"
+#include "shell/builder.h"
+
+namespace {
+
+using namespace ormel;
+
+struct ran_app {
+    test_support::fake_host host;
+    std::unique_ptr<shell::app> app;
+
+    ran_app() {
+        auto b = shell::builder::create();
+        EXPECT_TRUE(b.has_value());
+        auto manifest = manifest::build();
+        EXPECT_TRUE(manifest.has_value());
+        auto built = std::move(*b).build(std::move(*manifest), host);
+        EXPECT_TRUE(built.has_value()) << built.error().description;
+        app = std::move(*built);
+    }
+};
+
+// Once the loop has ended, every request the shell would hand to it is refused the same way.
+struct late_request {
+    std::string name;
+    std::function<std::expected<void, shell::error>(shell::app&)> send;
+};
+
+void PrintTo(const late_request& r, std::ostream* os) { *os << r.name; }
+
+class after_the_loop : public testing::TestWithParam<late_request> {};
+
+TEST_P(after_the_loop, a_request_is_refused) {
+    ran_app a;
+    ASSERT_TRUE(a.app->run().has_value());
+    auto answer = GetParam().send(*a.app);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().description, "the event loop has been closed");
+    EXPECT_TRUE(a.host.windows.empty());
+    EXPECT_EQ(a.host.run_posted(), 0) << "nothing may reach the ended loop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    requests, after_the_loop,
+    testing::Values(
+        late_request{"create_window",
+                     [](shell::app& app) -> std::expected<void, shell::error> {
+                         shell::window_description w;
+                         w.label = "main";
+                         shell::webview_description v;
+                         v.label = "main";
+                         v.url = "https://a.test/";
+                         auto made = app.create_webview_window(std::move(w), std::move(v));
+                         if (!made) return std::unexpected(made.error());
+                         return {};
+                     }},
+        late_request{"navigate", [](shell::app& app) { return app.navigate("main", "https://a.test/"); }},
+        late_request{"evaluate_script", [](shell::app& app) { return app.evaluate_script("main", "1"); }},
+        late_request{"post_to_main", [](shell::app& app) { return app.post_to_main([] {}); }},
+        late_request{"run_again",
+                     [](shell::app& app) -> std::expected<void, shell::error> {
+                         auto ran = app.run();
+                         if (!ran) return std::unexpected(ran.error());
+                         return {};
+                     }}),
+    [](const testing::TestParamInfo<late_request>& info) { return info.param.name; });
+
+TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {
+    ran_app a;
+    int ran = 0;
+    EXPECT_TRUE(a.app->post_to_main([&ran] { ++ran; }).has_value());
+    auto status = a.app->run();  // the fake loop runs what was posted, then ends with 0
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
