@@ -84,4 +84,28 @@ TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {
     EXPECT_EQ(ran, 1);
 }
 
+// The menu is part of building the application: a platform that cannot install it fails the
+// build, with the platform's description, which start-up turns into its fatal message.
+class menuless_host : public test_support::fake_host {
+public:
+    std::expected<void, host::error> install_menu(const menu::menu_bar& bar) override {
+        seen = bar;
+        return std::unexpected(host::error{"no menu bar here"});
+    }
+    menu::menu_bar seen;
+};
+
+TEST(lifecycle, a_menu_the_platform_refuses_fails_the_build) {
+    menuless_host host;
+    auto b = shell::builder::create();
+    ASSERT_TRUE(b.has_value());
+    auto manifest = manifest::build();
+    ASSERT_TRUE(manifest.has_value());
+    auto built = std::move(*b).build(std::move(*manifest), host);
+    ASSERT_FALSE(built.has_value());
+    EXPECT_EQ(built.error().description, "no menu bar here");
+    ASSERT_EQ(host.seen.submenus.size(), 6U);
+    EXPECT_EQ(host.seen.submenus.front().title, "Ormel");
+}
+
 }  // namespace
