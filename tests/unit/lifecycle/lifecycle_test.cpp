@@ -88,9 +88,9 @@ TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {
 // build, with the platform's description, which start-up turns into its fatal message.
 class menuless_host : public test_support::fake_host {
 public:
-    std::expected<void, host::error> install_menu(const menu::menu_bar& bar) override {
+    std::expected<void, ormel::host::error> install_menu(const menu::menu_bar& bar) override {
         seen = bar;
-        return std::unexpected(host::error{"no menu bar here"});
+        return std::unexpected(ormel::host::error{"no menu bar here"});
     }
     menu::menu_bar seen;
 };
