@@ -58,7 +58,9 @@ struct url_record {
 /// A parsed absolute URL with its serialization computed once.
 class url {
 public:
-    /// Parses `input` against an optional `base`, as the API URL parser does.
+    /// Parses `input` against an optional `base`, as the API URL parser does. Input that is not
+    /// well-formed UTF-8 is read with U+FFFD in place of each ill-formed sequence. Never throws
+    /// on any input.
     [[nodiscard]] static std::expected<url, parse_error> parse(std::string_view input,
                                                                 const url* base = nullptr);
     [[nodiscard]] static std::expected<url, parse_error> parse(std::string_view input,
@@ -92,7 +94,9 @@ private:
 
 /// The basic URL parser of the URL Standard. With `state_override`, parses into `record` from
 /// that state (URL Pattern's canonicalization uses this); without it, returns a new record.
-/// When an override returns early without failure, the record is left as the standard says.
+/// When an override returns early without failure, the record is left as the standard says;
+/// a hostname with a port, or an empty host for a record with credentials or a port, fails.
+/// States that need a base URL (no scheme, relative, relative slash) fail, as no base is given.
 [[nodiscard]] std::expected<url_record, parse_error> basic_parse(
     std::string_view input, const url_record* base = nullptr);
 [[nodiscard]] std::expected<void, parse_error> basic_parse_with_override(
@@ -108,6 +112,8 @@ private:
 [[nodiscard]] std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaque);
 
 /// Domain to ASCII with the URL Standard's UTS #46 flags; `be_strict` as the standard says.
+/// Without `be_strict`, an all-ASCII domain is only lower-cased: its "xn--" labels are taken as
+/// written, as browsers do. Fails on an empty result.
 [[nodiscard]] std::expected<std::string, parse_error> domain_to_ascii(std::string_view domain,
                                                                       bool be_strict = false);
 
@@ -115,7 +121,8 @@ private:
 enum class encode_set { c0_control, fragment, query, special_query, path, userinfo, component,
                         form_urlencoded };
 
-/// UTF-8 percent-encodes `input` with `set`; with `space_as_plus`, space becomes "+".
+/// UTF-8 percent-encodes `input` with `set`; with `space_as_plus`, space becomes "+". Every
+/// non-ASCII byte is encoded as it is, so ill-formed UTF-8 is kept byte for byte.
 [[nodiscard]] std::string percent_encode(std::string_view input, encode_set set,
                                          bool space_as_plus = false);
 
