@@ -192,9 +192,9 @@ def main():
     p.add_argument("--warmup", type=int, default=1)
     p.add_argument("--mem-delay", type=float, default=1.0, help="seconds between paint and memory reading")
     args = p.parse_args()
-    if os.environ.get("ORMEL_E2E_PRIVATE_BUS") != "1":
-        os.environ["ORMEL_E2E_PRIVATE_BUS"] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
+    status = e2e.run_on_private_bus()
+    if status is not None:
+        sys.exit(status)
     run_benchmark(args)
 
 

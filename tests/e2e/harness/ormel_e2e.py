@@ -21,6 +21,7 @@ server with POST /__report (see REPORT_JS). Processes are stopped by their own p
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -28,6 +29,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -289,6 +291,73 @@ class Context:
         return Session(self, window_manager)
 
 
+def _descendants_of_self():
+    """Every process whose parent chain leads to this one."""
+    kids = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        kids.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append(int(name))
+    out, todo = [], list(kids.get(os.getpid(), []))
+    while todo:
+        pid = todo.pop()
+        out.append(pid)
+        todo.extend(kids.get(pid, []))
+    return out
+
+
+def run_on_private_bus():
+    """Runs this script again under its own session bus and returns its exit status; the bus,
+    and every service it started, ends with it.
+
+    Services that the bus starts on demand (portals, the accessibility bus) can outlive
+    dbus-run-session. This process makes itself their reaper, so that they stay its
+    descendants, and ends the ones left over by their process id; their output goes through a
+    pipe that only this process reads, so a straggler cannot hold the test runner's output open.
+    """
+    if os.environ.get("ORMEL_E2E_PRIVATE_BUS") == "1":
+        return None
+    pr_set_child_subreaper = 36
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_child_subreaper, 1, 0, 0, 0)
+    env = dict(os.environ, ORMEL_E2E_PRIVATE_BUS="1")
+    proc = subprocess.Popen(["dbus-run-session", "--", sys.executable] + sys.argv, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def relay():
+        for chunk in iter(lambda: proc.stdout.read1(65536), b""):
+            sys.stdout.buffer.write(chunk)
+            sys.stdout.buffer.flush()
+
+    reader = threading.Thread(target=relay, daemon=True)
+    reader.start()
+    status = proc.wait()
+    leftovers = _descendants_of_self()
+    for pid in leftovers:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline and any(os.path.exists("/proc/%d" % p) for p in leftovers):
+        try:
+            os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            pass
+        time.sleep(0.05)
+    for pid in leftovers:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    reader.join(5)
+    return status
+
+
 def main(scenarios):
     parser = argparse.ArgumentParser()
     parser.add_argument("--scenario", required=True, choices=sorted(scenarios))
@@ -297,9 +366,9 @@ def main(scenarios):
 
     # The whole scenario runs on a private session bus: GTK 4.8 can crash when a window closes
     # on a display that advertises an accessibility bus while the process has no session bus.
-    if os.environ.get("ORMEL_E2E_PRIVATE_BUS") != "1":
-        os.environ["ORMEL_E2E_PRIVATE_BUS"] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
+    status = run_on_private_bus()
+    if status is not None:
+        sys.exit(status)
 
     wm_close = os.environ.get("ORMEL_E2E_WM_CLOSE", "")
     ctx = Context(os.path.abspath(args.binary), wm_close)

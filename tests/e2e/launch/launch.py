@@ -47,6 +47,10 @@ def loads_app_url(ctx):
         e2e.check_equal(loaded["href"], address, "address the window loaded")
         asked = site.wait_request(lambda r: r["path"].startswith("/coach/start"))
         e2e.check_equal(asked["path"], "/coach/start?week=3", "path and query the server was asked for")
+        # The web engine keeps its data under the application id, not the executable's name.
+        for base in ("XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            folder = os.path.join(s.env[base], "com.ormelcoaching.desktop")
+            e2e.wait_until(lambda: os.path.isdir(folder), 10, what="the folder %s" % folder)
 
 
 # ---- the window --------------------------------------------------------------------------------
