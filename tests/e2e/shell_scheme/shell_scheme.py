@@ -1,7 +1,6 @@
 """The shell scheme in the real engine: the placeholder page in the window, what a page of the
 hosted origin reads from shell://localhost, and the window icon the desktop gets."""
 
-import json
 import os
 import re
 import subprocess
@@ -22,12 +21,25 @@ def artifacts_dir():
     return path
 
 
-def rgb_pixels(session, path, crop):
+def rgb_pixels(path, crop):
     """The pixels of `crop` (x, y, width, height) of a PNG as a list of (r, g, b)."""
     x, y, w, h = crop
     raw = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8",
-                          "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
+                          "rgb:-"], stdout=subprocess.PIPE, check=True, timeout=20).stdout
     return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+
+
+def share_of_colour(path, crop, colour, fuzz_percent):
+    """The share of the pixels of `crop` (x, y, width, height) of a PNG that lie within
+    `fuzz_percent` of `colour`, counted by ImageMagick's compare."""
+    x, y, w, h = crop
+    cropped = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "png:-"],
+                             stdout=subprocess.PIPE, check=True, timeout=20).stdout
+    done = subprocess.run(["compare", "-metric", "AE", "-fuzz", "%g%%" % fuzz_percent, "png:-", "-size",
+                           "%dx%d" % (w, h), "xc:#%02x%02x%02x" % colour, "null:"],
+                          input=cropped, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+    differing = float(done.stderr.split()[0])
+    return 1.0 - differing / (w * h)
 
 
 def near(a, b, tolerance=12):
@@ -57,21 +69,18 @@ def placeholder_page_in_window(ctx):
 
         def shows_placeholder():
             s.screenshot(shot)
-            pixels = rgb_pixels(s, shot, content)
-            background = sum(1 for p in pixels if near(p, BACKGROUND, 3))
-            return background > 0.97 * len(pixels)
+            return share_of_colour(shot, content, BACKGROUND, 1) > 0.97
         e2e.wait_until(shows_placeholder, 30, 0.5, "the placeholder page's dark background")
 
         # The text "Ormel Coaching" in light letters, centred; nothing light away from the middle.
         middle = (content[0] + 440, content[1] + 380, 400, 80)
-        e2e.check(any(near(p, TEXT, 40) for p in rgb_pixels(s, shot, middle)),
+        e2e.check(any(near(p, TEXT, 40) for p in rgb_pixels(shot, middle)),
                   "no light text in the middle of the page")
         edge = (content[0], content[1], 1280, 300)
-        e2e.check(not any(near(p, TEXT, 60) for p in rgb_pixels(s, shot, edge)),
-                  "light pixels away from the middle")
+        e2e.check_equal(share_of_colour(shot, edge, TEXT, 20), 0.0, "share of light pixels above the text")
         cropped = os.path.join(artifacts_dir(), "placeholder_page_window.png")
         subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage", cropped],
-                       check=True)
+                       check=True, timeout=20)
         print("screenshot: %s" % cropped)
 
 
@@ -164,7 +173,7 @@ def window_icon(ctx):
         icons = e2e.wait_until(lambda: net_wm_icons(s, window), 10, 0.2, "_NET_WM_ICON on the window")
         e2e.check((32, 32) in icons, "no 32 x 32 icon among %r" % sorted(icons))
         raw = subprocess.run(["convert", os.path.join(ROOT, "icons", "32x32.png"), "-depth", "8", "rgba:-"],
-                             stdout=subprocess.PIPE, check=True).stdout
+                             stdout=subprocess.PIPE, check=True, timeout=20).stdout
         differences = 0
         for i, argb in enumerate(icons[(32, 32)]):
             r, g, b, a = raw[4 * i:4 * i + 4]
