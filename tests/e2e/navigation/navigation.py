@@ -1,0 +1,598 @@
+"""Navigation policy, opening outside and the web view's behaviour, in the real engine.
+
+What the program hands to the desktop is caught by a recording handler: the session's
+mimeapps.list names a test .desktop entry for http, https, mailto, tel and sms, whose command
+appends its arguments to a file. No real browser or mail client is ever started.
+"""
+
+import glob
+import os
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import ormel_e2e as e2e  # noqa: E402
+
+TITLE = "Ormel Coaching"
+SCHEMES = ("http", "https", "mailto", "tel", "sms")
+SENTINEL = "https://sentinel.example/done"
+
+# Every page: a red background filling the window, an instance id, a report when the page is
+# left, and helpers to follow a link the way a page script does.
+PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title)s</title>%(report)s
+<style>html,body{margin:0;height:100%%;background:#f00}
+button{position:fixed;inset:0;width:100%%;height:100%%;background:#f00;border:0}</style>
+<script>
+  const id = Math.random().toString(36).slice(2);
+  const sleep = ms => new Promise(r => setTimeout(r, ms));
+  function follow(href) {
+    const a = document.createElement('a');
+    a.href = href;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+  }
+  addEventListener('pagehide', () => navigator.sendBeacon('/__report',
+      JSON.stringify({event: 'left', id, href: location.href})));
+  addEventListener('load', () => report({event: 'loaded', id, href: location.href}));
+</script></head><body>%(body)s<script>%(script)s</script></body></html>"""
+
+
+def page(script="", body="", title="page"):
+    return PAGE % {"title": title, "report": e2e.REPORT_JS, "body": body, "script": script}
+
+
+# ---- the recording handler -------------------------------------------------------------------
+
+class Recorder:
+    """A default handler for SCHEMES that writes one line per call: the number of arguments,
+    a tab, then the arguments joined by tabs."""
+
+    def __init__(self, session):
+        self.path = os.path.join(session.dir, "opened.txt")
+        script = os.path.join(session.dir, "record-handler")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nIFS="$(printf \'\\t\')"\nprintf \'%%s\\t%%s\\n\' "$#" "$*" >> "%s"\n'
+                    % self.path)
+        os.chmod(script, 0o755)
+        apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "ormel-test-recorder.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nMimeType=%s\n"
+                    % (script, "".join("x-scheme-handler/%s;" % s for s in SCHEMES)))
+        with open(os.path.join(session.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n")
+            for s in SCHEMES:
+                f.write("x-scheme-handler/%s=ormel-test-recorder.desktop\n" % s)
+
+    def opened(self):
+        """The addresses handed to the desktop so far, in order; each call had one argument."""
+        try:
+            with open(self.path) as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        out = []
+        for line in lines:
+            count, _, args = line.partition("\t")
+            e2e.check_equal(count, "1", "number of arguments given to the handler for %r" % args)
+            out.append(args)
+        return out
+
+    def wait_opened(self, address, timeout=20):
+        e2e.wait_until(lambda: address in self.opened(), timeout, 0.05,
+                       "%s to be handed to the desktop (so far: %r)" % (address, self.opened()))
+
+    def settled(self):
+        """What was opened once the sentinel link, followed last, has arrived."""
+        self.wait_opened(SENTINEL)
+        time.sleep(0.5)
+        return [a for a in self.opened() if a != SENTINEL]
+
+
+def start(session, site, path="/", app_url=None):
+    recorder = Recorder(session)
+    app = session.launch(app_url=app_url or site.url(path))
+    return recorder, app
+
+
+def local_url(site, path="/"):
+    """The site under the host name "localhost", so that sub-domains can be named."""
+    return "http://localhost:%d%s" % (site.port, path)
+
+
+def check_stayed(site, loaded):
+    """The page that reported `loaded` was never left."""
+    left = [r for r in site.reports() if r.get("event") == "left" and r.get("id") == loaded["id"]]
+    e2e.check(not left, "the page was left: %r" % left)
+
+
+# ---- links -------------------------------------------------------------------------------------
+
+def links_to_other_hosts_go_out(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        port = site.port
+        outside = [
+            "http://127.0.0.1:%d/other-host" % port,
+            "http://coach.localhost:%d/sub-domain" % port,
+            "https://elsewhere.example/a%20b?q=1#f",
+            "mailto:coach@example.com?subject=Bonjour",
+            "tel:+33123456789",
+        ]
+        script = "(async () => { await sleep(300);\n%s\n await sleep(300); report({event: 'done', id}); follow(%r); })();" % (
+            "\n".join("follow(%r); await sleep(200);" % u for u in outside + ["sms:+33123456789"]), SENTINEL)
+        site.add_page("/", page(script))
+        recorder, app = start(s, site, app_url=local_url(site))
+        loaded = site.wait_event("loaded")
+        site.wait_event("done")
+        e2e.check_equal(recorder.settled(), outside, "addresses handed to the desktop")
+        check_stayed(site, loaded)
+
+
+def same_host_other_port_stays_inside(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        other = s.serve()
+        other.add_page("/next", page(title="next"))
+        site.add_page("/", page("setTimeout(() => follow(%r), 300);" % local_url(other, "/next")))
+        recorder, app = start(s, site, app_url=local_url(site))
+        site.wait_event("loaded")
+        arrived = other.wait_event("loaded")
+        e2e.check_equal(arrived["href"], local_url(other, "/next"), "page loaded in the window")
+        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
+
+
+class Listener:
+    """A TCP port that only notes that something connected (the engine starting a load)."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(8)
+        self.port = self.sock.getsockname()[1]
+        self.connected = threading.Event()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        try:
+            conn, _ = self.sock.accept()
+            self.connected.set()
+            conn.close()
+        except OSError:
+            pass
+
+
+def https_on_http_start_host_stays_inside(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        tls = Listener()
+        target = "https://localhost:%d/secure" % tls.port
+        site.add_page("/", page("setTimeout(() => follow(%r), 300);" % target))
+        recorder, app = start(s, site, app_url=local_url(site))
+        site.wait_event("loaded")
+        # The listener speaks no TLS, so the load fails once started: that it started at all
+        # shows the window kept the navigation.
+        e2e.check(tls.connected.wait(20), "the window never tried to load %s" % target)
+        time.sleep(0.5)
+        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
+
+
+def trusted_tls(session):
+    """A certificate for "localhost" signed by a throw-away authority, and a wrapper that runs
+    the program in a private mount namespace where that authority is the system's trust store.
+    Exits with status 77 (skipped) where mount namespaces are not available."""
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        print("SKIP: no private mount namespace here, so no trusted test certificate")
+        sys.exit(77)
+    d = os.path.join(session.dir, "tls")
+    os.makedirs(d)
+
+    def openssl(*args):
+        subprocess.run(["openssl"] + list(args), cwd=d, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Ormel test CA",
+            "-keyout", "ca.key", "-out", "ca.crt")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout", "site.key",
+            "-out", "site.csr")
+    with open(os.path.join(d, "ext.cnf"), "w") as f:
+        f.write("subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n")
+    openssl("x509", "-req", "-in", "site.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+            "-days", "2", "-extfile", "ext.cnf", "-out", "site.crt")
+    wrapper = os.path.join(d, "run-with-test-ca")
+    with open(wrapper, "w") as f:
+        f.write('#!/bin/sh\nexec unshare --mount --propagation private sh -c '
+                '\'mount --bind "$0" /etc/ssl/certs/ca-certificates.crt && exec "$1"\' "%s" "%s"\n'
+                % (os.path.join(d, "ca.crt"), session.ctx.binary))
+    os.chmod(wrapper, 0o755)
+    return os.path.join(d, "site.crt"), os.path.join(d, "site.key"), wrapper
+
+
+def http_on_https_start_host_goes_out(ctx):
+    with ctx.session() as s:
+        cert, key, wrapper = trusted_tls(s)
+        site = s.serve()
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        # The handshake happens on the connection's own thread, so that a connection the engine
+        # opens ahead of time cannot hold up the others.
+        site.server.socket = context.wrap_socket(site.server.socket, server_side=True,
+                                                 do_handshake_on_connect=False)
+        start_url = "https://localhost:%d/" % site.port
+        plain = "http://localhost:%d/plain" % site.port
+        site.add_page("/", page("""(async () => {
+          await sleep(300); follow(%r); await sleep(500);
+          report({event: 'done', id}); follow(%r);
+        })();""" % (plain, SENTINEL)))
+        recorder = Recorder(s)
+        s.launch(app_url=start_url, binary=wrapper)
+        loaded = site.wait_event("loaded")
+        e2e.check_equal(loaded["href"], start_url, "start page")
+        site.wait_event("done")
+        e2e.check_equal(recorder.settled(), [plain], "addresses handed to the desktop")
+        check_stayed(site, loaded)
+
+
+# ---- frames, scripts and schemes that are never opened -----------------------------------------
+
+def iframe_on_other_host_stays_empty_and_goes_out(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        frame = "http://127.0.0.2:%d/frame" % site.port
+        script = """
+          const f = document.createElement('iframe');
+          f.src = %r;
+          document.body.appendChild(f);
+          setTimeout(() => {
+            let where;
+            try { where = f.contentWindow.location.href; } catch (e) { where = 'cross-origin: ' + e; }
+            report({event: 'frame', id, where});
+            follow(%r);
+          }, 1500);
+        """ % (frame, SENTINEL)
+        site.add_page("/", page(script))
+        recorder, app = start(s, site)
+        loaded = site.wait_event("loaded")
+        e2e.check_equal(site.wait_event("frame")["where"], "about:blank", "address in the iframe")
+        e2e.check_equal(recorder.settled(), [frame], "addresses handed to the desktop")
+        check_stayed(site, loaded)
+
+
+def data_blob_and_file_navigations_are_cancelled(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        script = """(async () => {
+          const blob = URL.createObjectURL(new Blob(['<p>blob page</p>'], {type: 'text/html'}));
+          const targets = {data: 'data:text/html,<p>data page</p>', blob, file: 'file:///etc/hostname'};
+          const frames = {};
+          // The engine itself refuses local files to a web page's frame, so only data and blob
+          // frames show what the policy does.
+          for (const name of ['data', 'blob']) {
+            const href = targets[name];
+            const f = document.createElement('iframe');
+            f.src = href;
+            document.body.appendChild(f);
+            frames[name] = f;
+          }
+          await sleep(1000);
+          const where = {};
+          for (const [name, f] of Object.entries(frames)) {
+            try { where[name] = f.contentWindow.location.href; } catch (e) { where[name] = 'cross-origin'; }
+          }
+          report({event: 'frames', id, where});
+          for (const href of Object.values(targets)) { follow(href); await sleep(300); }
+          location.href = 'data:text/html,<p>assigned</p>';
+          await sleep(500);
+          report({event: 'done', id});
+          follow(%r);
+        })();""" % SENTINEL
+        site.add_page("/", page(script))
+        recorder, app = start(s, site)
+        loaded = site.wait_event("loaded")
+        where = site.wait_event("frames")["where"]
+        e2e.check_equal(where, {"data": "about:blank", "blob": "about:blank"},
+                        "addresses in the iframes")
+        site.wait_event("done")
+        e2e.check_equal(recorder.settled(), [], "addresses handed to the desktop")
+        check_stayed(site, loaded)
+
+
+# ---- window.open -------------------------------------------------------------------------------
+
+def click_page(session, app):
+    """A real click in the middle of the window: the page's full-window button takes it."""
+    window = app.window()
+    session.run(["xdotool", "mousemove", "--window", str(window), "640", "500", "click", "1"])
+    return window
+
+
+def open_on_click(address_js):
+    return page(body="<button id=b>open</button>", script="""
+      b.onclick = () => { const w = window.open(%s); report({event: 'opened', id, got: w === null ? 'null' : typeof w}); };
+    """ % address_js)
+
+
+def windows_of(session, app):
+    out = session.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid), "--name", "."], check=False)
+    return out.split()
+
+
+def window_open_on_start_host_loads_in_main(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", open_on_click("'/second'"))
+        site.add_page("/second", page(title="second"))
+        recorder, app = start(s, site)
+        site.wait_event("loaded")
+        click_page(s, app)
+        e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
+        second = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("/second"))
+        e2e.check_equal(second["href"], site.url("/second"), "address loaded in the window")
+        time.sleep(0.5)
+        e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
+        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
+
+
+def window_open_on_other_host_goes_out(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        target = "https://elsewhere.example/welcome"
+        site.add_page("/", open_on_click(repr(target)))
+        recorder, app = start(s, site)
+        loaded = site.wait_event("loaded")
+        click_page(s, app)
+        e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
+        recorder.wait_opened(target)
+        time.sleep(0.5)
+        e2e.check_equal(recorder.opened(), [target], "addresses handed to the desktop")
+        e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
+        check_stayed(site, loaded)
+
+
+def window_open_without_address_shows_about_blank(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", open_on_click(""))
+        recorder, app = start(s, site)
+        loaded = site.wait_event("loaded")
+        window = click_page(s, app)
+        e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
+        left = site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
+        e2e.check_equal(left["href"], site.url("/"), "page that was left")
+        # about:blank is white where the page was red.
+        e2e.wait_until(lambda: pixel(s, window, 640, 500) == (255, 255, 255), 10, 0.2,
+                       "the window to show a blank page")
+        e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
+        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
+        e2e.check_equal([r["path"] for r in site.requests() if r["method"] == "GET" and r["path"] == "/"],
+                        ["/"], "page requests after the blank page")
+
+
+def pixel(session, window, x, y):
+    out = session.run(["import", "-window", str(window), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
+                       "txt:-"])
+    # "0,0: (255,0,0)  #FF0000  red"
+    inside = out.split("(", 2)[1].split(")")[0]
+    return tuple(int(float(v)) for v in inside.split(",")[:3])
+
+
+# ---- downloads ---------------------------------------------------------------------------------
+
+def saved_files(session):
+    """Every regular file under the session's home whose name a download here would take."""
+    names = ("plan.zip", "notes.txt", "saved-notes.txt", "blob-notes.txt", "readme.txt", "plan.pdf")
+    found = []
+    for root, _, files in os.walk(session.env["HOME"]):
+        found += [os.path.join(root, f) for f in files if f in names or f.endswith((".zip", ".pdf"))]
+    return found
+
+
+# A one-page PDF filled with pure blue.
+def blue_pdf():
+    content = b"0 0 1 rg 0 0 612 792 re f"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for n, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (n, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out
+
+
+def attach(name):
+    return {"Content-Disposition": 'attachment; filename="%s"' % name}
+
+
+def zip_attachment_leaves_the_page_and_saves_nothing(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/files/plan.zip", b"PK\x05\x06" + b"\0" * 18, "application/zip", headers=attach("plan.zip"))
+        site.add_page("/files/notes.txt", "notes\n", "text/plain", headers=attach("notes.txt"))
+        script = """(async () => {
+          await sleep(300);
+          follow('/files/plan.zip');
+          await sleep(800);
+          const a = document.createElement('a');
+          a.href = '/files/notes.txt'; a.download = 'saved-notes.txt';
+          document.body.appendChild(a); a.click();
+          await sleep(800);
+          const b = document.createElement('a');
+          b.href = URL.createObjectURL(new Blob(['blob notes'], {type: 'text/plain'}));
+          b.download = 'blob-notes.txt';
+          document.body.appendChild(b); b.click();
+          await sleep(1500);
+          report({event: 'done', id});
+        })();"""
+        site.add_page("/", page(script))
+        recorder, app = start(s, site)
+        loaded = site.wait_event("loaded")
+        site.wait_request(lambda r: r["path"] == "/files/plan.zip")
+        site.wait_event("done", 30)
+        time.sleep(1)
+        check_stayed(site, loaded)
+        e2e.check_equal(saved_files(s), [], "files saved")
+        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
+
+
+def attachments_the_engine_can_show_are_shown_in_place(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/files/readme.txt", "Lisez-moi en place\n", "text/plain", headers=attach("readme.txt"))
+        site.add_page("/files/plan.pdf", blue_pdf(), "application/pdf", headers=attach("plan.pdf"))
+        script = """
+          const f = document.createElement('iframe');
+          f.src = '/files/readme.txt';
+          f.onload = () => {
+            report({event: 'frame', id, text: f.contentDocument.body.innerText.trim()});
+            setTimeout(() => follow('/files/plan.pdf'), 300);
+          };
+          document.body.appendChild(f);
+        """
+        site.add_page("/", page(script))
+        recorder, app = start(s, site)
+        loaded = site.wait_event("loaded")
+        window = app.window()
+        e2e.check_equal(site.wait_event("frame")["text"], "Lisez-moi en place", "text shown in the iframe")
+        site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
+        e2e.wait_until(lambda: blue_pixels(s, window) > 10000, 20, 0.3, "the PDF to be shown in the window")
+        e2e.check_equal(saved_files(s), [], "files saved")
+
+
+def blue_pixels(session, window):
+    out = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"], env=session.env,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=20).stdout
+    return sum(1 for i in range(0, len(out) - 2, 3 * 7)
+               if out[i] < 30 and out[i + 1] < 30 and out[i + 2] > 220)
+
+
+# ---- the page's process, data, title, media ----------------------------------------------------
+
+def web_processes(app):
+    """Process ids of the WebKit web processes started by the program."""
+    children = {}
+    for status in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(status) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            pid = int(status.split("/")[2])
+            children.setdefault(int(fields[1]), []).append(pid)
+        except (OSError, IndexError, ValueError):
+            continue
+    found, todo = [], [app.pid]
+    while todo:
+        pid = todo.pop()
+        for child in children.get(pid, []):
+            todo.append(child)
+            try:
+                with open("/proc/%d/comm" % child) as f:
+                    if f.read().strip().startswith("WebKitWebProces"):
+                        found.append(child)
+            except OSError:
+                pass
+    return found
+
+
+def killed_web_process_reloads_the_page(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(title="crash"))
+        recorder, app = start(s, site)
+        ids = [site.wait_event("loaded")["id"]]
+        for round_ in range(3):
+            processes = e2e.wait_until(lambda: web_processes(app), 10, 0.1, "a web process")
+            for pid in processes:
+                os.kill(pid, signal.SIGKILL)
+            reloaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["id"] not in ids, 30)
+            e2e.check_equal(reloaded["href"], site.url("/"), "address reloaded after kill %d" % (round_ + 1))
+            ids.append(reloaded["id"])
+        e2e.check(app.proc.poll() is None, "the program ended")
+
+
+def cookie_and_local_storage_survive_a_restart(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        script = """
+          const before = {cookie: document.cookie, stored: localStorage.getItem('coach')};
+          document.cookie = 'session=abc123; max-age=86400; path=/';
+          localStorage.setItem('coach', 'Camille');
+          report({event: 'state', id, before});
+        """
+        site.add_page("/", page(script))
+        recorder = Recorder(s)
+        first = s.launch(app_url=site.url("/"))
+        e2e.check_equal(site.wait_event("state")["before"], {"cookie": "", "stored": None}, "first launch")
+        time.sleep(1.5)
+        first.signal(signal.SIGTERM)
+        e2e.check_equal(first.wait_exit(), 0, "exit status")
+        second = s.launch(app_url=site.url("/"))
+        again = site.wait_report(lambda r: r.get("event") == "state" and r["before"]["stored"] is not None)
+        e2e.check_equal(again["before"], {"cookie": "session=abc123", "stored": "Camille"}, "second launch")
+        second.stop()
+        data = os.path.join(s.env["XDG_DATA_HOME"], "com.ormelcoaching.desktop")
+        e2e.check(os.path.isfile(os.path.join(data, "cookies.sqlite")), "no cookie file under %s" % data)
+
+
+def page_title_never_changes_the_window_title(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page("""
+          setTimeout(() => { document.title = 'Un autre titre'; report({event: 'titled', id, title: document.title}); }, 300);
+        """, title="Titre de la page"))
+        recorder, app = start(s, site)
+        window = app.window()
+        e2e.check_equal(site.wait_event("titled")["title"], "Un autre titre", "page title")
+        time.sleep(1)
+        e2e.check_equal(s.window_name(window), TITLE, "window title")
+
+
+def media_request_from_the_hosted_page_is_granted(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page("""
+          navigator.mediaDevices.getUserMedia({audio: true, video: true}).then(
+            stream => report({event: 'media', id, result: 'granted',
+                              kinds: stream.getTracks().map(t => t.kind).sort()}),
+            error => report({event: 'media', id, result: error.name}));
+        """))
+        shim = os.environ.get("ORMEL_E2E_MOCK_CAPTURE")
+        e2e.check(shim and os.path.isfile(shim), "ORMEL_E2E_MOCK_CAPTURE names no fake-device library")
+        Recorder(s)
+        # The machine has no camera or microphone: the engine's fake devices stand in.
+        s.launch(app_url=site.url("/"), env={"LD_PRELOAD": shim})
+        media = site.wait_event("media")
+        e2e.check_equal(media, dict(media, result="granted", kinds=["audio", "video"]), "media request")
+
+
+if __name__ == "__main__":
+    e2e.main({f.__name__: f for f in (
+        links_to_other_hosts_go_out,
+        same_host_other_port_stays_inside,
+        https_on_http_start_host_stays_inside,
+        http_on_https_start_host_goes_out,
+        iframe_on_other_host_stays_empty_and_goes_out,
+        data_blob_and_file_navigations_are_cancelled,
+        window_open_on_start_host_loads_in_main,
+        window_open_on_other_host_goes_out,
+        window_open_without_address_shows_about_blank,
+        zip_attachment_leaves_the_page_and_saves_nothing,
+        attachments_the_engine_can_show_are_shown_in_place,
+        killed_web_process_reloads_the_page,
+        cookie_and_local_storage_survive_a_restart,
+        page_title_never_changes_the_window_title,
+        media_request_from_the_hosted_page_is_granted,
+    )})
