@@ -21,6 +21,8 @@ import ormel_e2e as e2e  # noqa: E402
 TITLE = "Ormel Coaching"
 SCHEMES = ("http", "https", "mailto", "tel", "sms")
 SENTINEL = "https://sentinel.example/done"
+# A cold start on a busy machine can take a while before the first page reports.
+FIRST_LOAD = 60
 
 # Every page: a red background filling the window, an instance id, a report when the page is
 # left, and helpers to follow a link the way a page script does.
@@ -129,7 +131,7 @@ def links_to_other_hosts_go_out(ctx):
             "\n".join("follow(%r); await sleep(200);" % u for u in outside + ["sms:+33123456789"]), SENTINEL)
         site.add_page("/", page(script))
         recorder, app = start(s, site, app_url=local_url(site))
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         site.wait_event("done")
         e2e.check_equal(recorder.settled(), outside, "addresses handed to the desktop")
         check_stayed(site, loaded)
@@ -142,7 +144,7 @@ def same_host_other_port_stays_inside(ctx):
         other.add_page("/next", page(title="next"))
         site.add_page("/", page("setTimeout(() => follow(%r), 300);" % local_url(other, "/next")))
         recorder, app = start(s, site, app_url=local_url(site))
-        site.wait_event("loaded")
+        site.wait_event("loaded", FIRST_LOAD)
         arrived = other.wait_event("loaded")
         e2e.check_equal(arrived["href"], local_url(other, "/next"), "page loaded in the window")
         e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
@@ -175,7 +177,7 @@ def https_on_http_start_host_stays_inside(ctx):
         target = "https://localhost:%d/secure" % tls.port
         site.add_page("/", page("setTimeout(() => follow(%r), 300);" % target))
         recorder, app = start(s, site, app_url=local_url(site))
-        site.wait_event("loaded")
+        site.wait_event("loaded", FIRST_LOAD)
         # The listener speaks no TLS, so the load fails once started: that it started at all
         # shows the window kept the navigation.
         e2e.check(tls.connected.wait(20), "the window never tried to load %s" % target)
@@ -234,7 +236,7 @@ def http_on_https_start_host_goes_out(ctx):
         })();""" % (plain, SENTINEL)))
         recorder = Recorder(s)
         s.launch(app_url=start_url, binary=wrapper)
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(loaded["href"], start_url, "start page")
         site.wait_event("done")
         e2e.check_equal(recorder.settled(), [plain], "addresses handed to the desktop")
@@ -260,7 +262,7 @@ def iframe_on_other_host_stays_empty_and_goes_out(ctx):
         """ % (frame, SENTINEL)
         site.add_page("/", page(script))
         recorder, app = start(s, site)
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(site.wait_event("frame")["where"], "about:blank", "address in the iframe")
         e2e.check_equal(recorder.settled(), [frame], "addresses handed to the desktop")
         check_stayed(site, loaded)
@@ -296,7 +298,7 @@ def data_blob_and_file_navigations_are_cancelled(ctx):
         })();""" % SENTINEL
         site.add_page("/", page(script))
         recorder, app = start(s, site)
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         where = site.wait_event("frames")["where"]
         e2e.check_equal(where, {"data": "about:blank", "blob": "about:blank"},
                         "addresses in the iframes")
@@ -331,7 +333,7 @@ def window_open_on_start_host_loads_in_main(ctx):
         site.add_page("/", open_on_click("'/second'"))
         site.add_page("/second", page(title="second"))
         recorder, app = start(s, site)
-        site.wait_event("loaded")
+        site.wait_event("loaded", FIRST_LOAD)
         click_page(s, app)
         e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
         second = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("/second"))
@@ -347,7 +349,7 @@ def window_open_on_other_host_goes_out(ctx):
         target = "https://elsewhere.example/welcome"
         site.add_page("/", open_on_click(repr(target)))
         recorder, app = start(s, site)
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         click_page(s, app)
         e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
         recorder.wait_opened(target)
@@ -362,7 +364,7 @@ def window_open_without_address_shows_about_blank(ctx):
         site = s.serve()
         site.add_page("/", open_on_click(""))
         recorder, app = start(s, site)
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         window = click_page(s, app)
         e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
         left = site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
@@ -440,7 +442,7 @@ def zip_attachment_leaves_the_page_and_saves_nothing(ctx):
         })();"""
         site.add_page("/", page(script))
         recorder, app = start(s, site)
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         site.wait_request(lambda r: r["path"] == "/files/plan.zip")
         site.wait_event("done", 30)
         time.sleep(1)
@@ -465,7 +467,7 @@ def attachments_the_engine_can_show_are_shown_in_place(ctx):
         """
         site.add_page("/", page(script))
         recorder, app = start(s, site)
-        loaded = site.wait_event("loaded")
+        loaded = site.wait_event("loaded", FIRST_LOAD)
         window = app.window()
         e2e.check_equal(site.wait_event("frame")["text"], "Lisez-moi en place", "text shown in the iframe")
         site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
@@ -512,7 +514,7 @@ def killed_web_process_reloads_the_page(ctx):
         site = s.serve()
         site.add_page("/", page(title="crash"))
         recorder, app = start(s, site)
-        ids = [site.wait_event("loaded")["id"]]
+        ids = [site.wait_event("loaded", FIRST_LOAD)["id"]]
         for round_ in range(3):
             processes = e2e.wait_until(lambda: web_processes(app), 10, 0.1, "a web process")
             for pid in processes:
@@ -535,12 +537,13 @@ def cookie_and_local_storage_survive_a_restart(ctx):
         site.add_page("/", page(script))
         recorder = Recorder(s)
         first = s.launch(app_url=site.url("/"))
-        e2e.check_equal(site.wait_event("state")["before"], {"cookie": "", "stored": None}, "first launch")
+        e2e.check_equal(site.wait_event("state", FIRST_LOAD)["before"], {"cookie": "", "stored": None}, "first launch")
         time.sleep(1.5)
         first.signal(signal.SIGTERM)
         e2e.check_equal(first.wait_exit(), 0, "exit status")
         second = s.launch(app_url=site.url("/"))
-        again = site.wait_report(lambda r: r.get("event") == "state" and r["before"]["stored"] is not None)
+        again = site.wait_report(lambda r: r.get("event") == "state" and r["before"]["stored"] is not None,
+                                 FIRST_LOAD)
         e2e.check_equal(again["before"], {"cookie": "session=abc123", "stored": "Camille"}, "second launch")
         second.stop()
         data = os.path.join(s.env["XDG_DATA_HOME"], "com.ormelcoaching.desktop")
@@ -555,7 +558,7 @@ def page_title_never_changes_the_window_title(ctx):
         """, title="Titre de la page"))
         recorder, app = start(s, site)
         window = app.window()
-        e2e.check_equal(site.wait_event("titled")["title"], "Un autre titre", "page title")
+        e2e.check_equal(site.wait_event("titled", FIRST_LOAD)["title"], "Un autre titre", "page title")
         time.sleep(1)
         e2e.check_equal(s.window_name(window), TITLE, "window title")
 
@@ -574,7 +577,7 @@ def media_request_from_the_hosted_page_is_granted(ctx):
         Recorder(s)
         # The machine has no camera or microphone: the engine's fake devices stand in.
         s.launch(app_url=site.url("/"), env={"LD_PRELOAD": shim})
-        media = site.wait_event("media")
+        media = site.wait_event("media", FIRST_LOAD)
         e2e.check_equal(media, dict(media, result="granted", kinds=["audio", "video"]), "media request")
 
 
