@@ -581,6 +581,54 @@ def media_request_from_the_hosted_page_is_granted(ctx):
         e2e.check_equal(media, dict(media, result="granted", kinds=["audio", "video"]), "media request")
 
 
+# ---- file inputs ---------------------------------------------------------------------------------
+
+CHOOSER_PAGE = page(body='<input id=f type=file accept="image/png" style="position:fixed;inset:0;'
+                         'width:100%;height:100%;opacity:0">', script="""
+  f.addEventListener('change', () => report({event: 'chosen', id, names: [...f.files].map(x => x.name)}));
+  f.addEventListener('cancel', () => report({event: 'cancelled', id, count: f.files.length}));
+""")
+
+
+def new_window(session, app, known):
+    """A window of the program that is not among `known`."""
+    def find():
+        fresh = [w for w in windows_of(session, app) if w not in known]
+        return fresh[0] if fresh else None
+    return e2e.wait_until(find, 20, 0.1, "the file dialog")
+
+
+def file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", CHOOSER_PAGE)
+        chosen = os.path.join(s.dir, "notes.txt")
+        with open(chosen, "w") as f:
+            f.write("not a picture\n")
+        recorder, app = start(s, site)
+        site.wait_event("loaded", FIRST_LOAD)
+        main = windows_of(s, app)
+        click_page(s, app)
+        dialog = new_window(s, app, main)
+        # Type the path into the dialog's location entry: a text file, which the input's
+        # accept filter would have hidden.
+        s.run(["xdotool", "windowfocus", "--sync", dialog])
+        s.run(["xdotool", "key", "--window", dialog, "ctrl+l"])
+        s.run(["xdotool", "type", "--window", dialog, "--delay", "20", chosen])
+        s.run(["xdotool", "key", "--window", dialog, "Return"])
+        e2e.check_equal(site.wait_event("chosen")["names"], ["notes.txt"], "files the page received")
+        e2e.wait_until(lambda: windows_of(s, app) == main, 10, 0.1, "the dialog to close")
+
+        click_page(s, app)
+        dialog = new_window(s, app, main)
+        s.run(["xdotool", "windowfocus", "--sync", dialog])
+        s.run(["xdotool", "key", "--window", dialog, "Escape"])
+        e2e.wait_until(lambda: windows_of(s, app) == main, 10, 0.1, "the dialog to close")
+        time.sleep(0.5)
+        e2e.check_equal([r["names"] for r in site.reports() if r.get("event") == "chosen"],
+                        [["notes.txt"]], "files received after cancelling")
+
+
 if __name__ == "__main__":
     e2e.main({f.__name__: f for f in (
         links_to_other_hosts_go_out,
@@ -598,4 +646,5 @@ if __name__ == "__main__":
         cookie_and_local_storage_survive_a_restart,
         page_title_never_changes_the_window_title,
         media_request_from_the_hosted_page_is_granted,
+        file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing,
     )})
