@@ -378,8 +378,18 @@ def quit_leaves_no_process(ctx):
         children = s.run(["pgrep", "-P", str(app.pid)], check=False).split()
         press(s, "ctrl+q")
         e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q")
-        e2e.wait_until(lambda: not [c for c in children if os.path.exists("/proc/" + c)], 10, 0.1,
-                       "the web engine's processes to end")
+        def left():
+            alive = []
+            for c in children:
+                try:
+                    with open("/proc/%s/stat" % c) as f:
+                        if f.read().split(") ")[1].split()[0] != "Z":
+                            alive.append(c)
+                except OSError:
+                    pass
+            return alive
+        # An ended child may linger as a zombie until its new parent reaps it; that counts as gone.
+        e2e.wait_until(lambda: not left(), 10, 0.1, "the web engine's processes to end")
 
 
 # ---- light and dark ---------------------------------------------------------------------------
