@@ -2,12 +2,12 @@
 // object: {"failure": true}, the URL's components with its origin, or {"error": ...} when the
 // line itself is unusable. A bad line never stops the run.
 
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "../json_lines.h"
 
 #include "url/url.h"
 
@@ -22,9 +22,8 @@ constexpr std::string_view usage_text =
     "does not parse, otherwise href, protocol, username, password, host, hostname, port,\n"
     "pathname, search, hash and origin. A line that is not such an object gets {\"error\": ...}.\n";
 
-using ordered_json = nlohmann::ordered_json;
-
-ordered_json error_line(std::string_view message) { return ordered_json{{"error", message}}; }
+using ormel::tools::error_line;
+using ormel::tools::ordered_json;
 
 ordered_json inspect(std::string_view line)
 {
@@ -55,25 +54,5 @@ ordered_json inspect(std::string_view line)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        const std::string_view argument = argv[1];
-        const bool asked = argc == 2 && (argument == "-h" || argument == "--help");
-        (asked ? std::cout : std::cerr) << usage_text;
-        return asked ? 0 : 2;
-    }
-    std::ios::sync_with_stdio(false);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        ordered_json answer;
-        try {
-            answer = inspect(line);
-        } catch (const std::exception& e) {
-            answer = error_line(std::string("could not inspect the line: ") + e.what());
-        }
-        // Text that is not UTF-8 is replaced rather than allowed to stop the output.
-        std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
-    }
-    return 0;
+    return ormel::tools::run_json_lines(argc, argv, usage_text, inspect);
 }

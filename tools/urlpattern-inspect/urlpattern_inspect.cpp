@@ -2,12 +2,13 @@
 // when the pattern cannot be built (or the match throws), otherwise the test and exec results.
 // A line that is not a usable request gets {"error": "<why>"}, and the run goes on.
 
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "../json_lines.h"
 
 #include "url/urlpattern.h"
 
@@ -29,12 +30,11 @@ constexpr std::string_view usage_text =
     "A line that is not such an object gets {\"error\": \"<why>\"}.\n";
 
 using json = nlohmann::json;
-using ordered_json = nlohmann::ordered_json;
+using ormel::tools::error_line;
+using ormel::tools::ordered_json;
 using ormel::url::url_component;
 using ormel::url::url_pattern;
 using ormel::url::url_pattern_init;
-
-ordered_json error_line(std::string_view message) { return ordered_json{{"error", message}}; }
 
 // An init object: strings only, under known keys, so that a misspelt key is reported rather
 // than silently matching everything.
@@ -154,25 +154,5 @@ ordered_json inspect(std::string_view line)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        const std::string_view argument = argv[1];
-        const bool asked = argc == 2 && (argument == "-h" || argument == "--help");
-        (asked ? std::cout : std::cerr) << usage_text;
-        return asked ? 0 : 2;
-    }
-    std::ios::sync_with_stdio(false);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        ordered_json answer;
-        try {
-            answer = inspect(line);
-        } catch (const std::exception& e) {
-            answer = error_line(std::string("could not inspect the line: ") + e.what());
-        }
-        // Text that is not UTF-8 is replaced rather than allowed to stop the output.
-        std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
-    }
-    return 0;
+    return ormel::tools::run_json_lines(argc, argv, usage_text, inspect);
 }
