@@ -24,6 +24,9 @@ function(ormel_add_e2e name)
   set_tests_properties(e2e.${name} PROPERTIES
     LABELS e2e
     TIMEOUT ${E_TIMEOUT}
+    # A scenario keeps Xvfb, the program and the engine's web and network processes busy: count
+    # it as two processors so that a parallel ctest run does not starve the scenarios.
+    PROCESSORS 2
     ENVIRONMENT "ORMEL_E2E_WM_CLOSE=$<TARGET_FILE:ormel-e2e-wm-close>;PYTHONDONTWRITEBYTECODE=1;${E_ENV}")
   if(E_RESOURCE_LOCK)
     set_tests_properties(e2e.${name} PROPERTIES RESOURCE_LOCK ${E_RESOURCE_LOCK})
