@@ -12,6 +12,7 @@
 #include "main_window.h"
 #include "manifest/manifest.h"
 #include "opener/extension.h"
+#include "rendering_path.h"
 #include "shell/builder.h"
 #include "shell/stack_thread.h"
 #include "shell/startup_trace.h"
@@ -30,6 +31,11 @@ namespace {
 int main() {
     using namespace ormel;
     shell::trace::stage("main");
+
+    // Before GTK starts and before any thread exists: the toolkit and the web engine read these
+    // variables once, and setting them later would race with other threads' getenv.
+    const auto rendering = rendering_path::choose(rendering_path::gpu_device_present(), start_url::process_environment);
+    rendering_path::apply(rendering);
 
     auto start_url = start_url::select_start_url(start_url::process_environment, ORMEL_DEFAULT_APP_URL);
     if (!start_url) fatal(start_url.error().message);
@@ -52,7 +58,7 @@ int main() {
     if (!*built) fatal(launch_messages::build_failed(built->error().description));
     shell::trace::stage("manifest built");
 
-    host::gtk::gtk_host host("com.ormelcoaching.desktop");
+    host::gtk::gtk_host host("com.ormelcoaching.desktop", rendering.web_view_acceleration);
     auto app = std::move(*builder).build(std::move(**built), host);
     if (!app) fatal(launch_messages::build_failed(app.error().description));
     shell::trace::stage("application built");

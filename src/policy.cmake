@@ -1,7 +1,8 @@
-# The program's own decisions live at the top of src/ (start_url, main_window, navigation);
-# each file joins ormel_core once it exists.
-foreach(file IN ITEMS start_url.cpp main_window.cpp navigation.cpp media_permission.cpp)
-  if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/${file}")
-    list(APPEND ORMEL_CORE_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${file}")
-  endif()
-endforeach()
+# The program's own decisions at the top of src/: start URL, main window, navigation, capture
+# permission, rendering path.
+list(APPEND ORMEL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/start_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/navigation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/media_permission.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rendering_path.cpp)

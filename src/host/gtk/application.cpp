@@ -11,7 +11,8 @@
 
 namespace ormel::host::gtk {
 
-gtk_host::gtk_host(std::string application_id) : m_application_id(std::move(application_id)) {
+gtk_host::gtk_host(std::string application_id, rendering_path::acceleration acceleration)
+    : m_application_id(std::move(application_id)), m_acceleration(acceleration) {
     // Before GTK starts: the web engine names its data and cache directories after the program
     // name, which GtkApplication would otherwise take from the executable's file name.
     g_set_prgname(m_application_id.c_str());

@@ -18,6 +18,7 @@
 
 #include "host/gtk/gobject_ptr.h"
 #include "host/host.h"
+#include "rendering_path.h"
 
 namespace ormel::host::gtk {
 
@@ -48,8 +49,9 @@ struct scheme_entry {
 class gtk_host final : public host {
 public:
     /// `application_id` also becomes the program name before GTK starts, so that the web engine's
-    /// data directories carry it.
-    explicit gtk_host(std::string application_id);
+    /// data directories carry it. Every web view gets the `acceleration` policy.
+    explicit gtk_host(std::string application_id,
+                      rendering_path::acceleration acceleration = rendering_path::acceleration::engine_default);
     ~gtk_host() override;
 
     gtk_host(const gtk_host&) = delete;
@@ -75,6 +77,7 @@ public:
     // For the adapter's own files (menu bar, web-view behaviours).
     [[nodiscard]] GtkApplication* application() const { return m_application.get(); }
     [[nodiscard]] const std::string& application_id() const { return m_application_id; }
+    [[nodiscard]] rendering_path::acceleration web_view_acceleration() const { return m_acceleration; }
     /// The network session every web view shares; made with the first view.
     [[nodiscard]] WebKitNetworkSession* network_session();
     [[nodiscard]] view_entry* find_by_window(std::string_view window_label);
@@ -91,6 +94,7 @@ private:
     static gboolean drain_posted(gpointer self);
 
     std::string m_application_id;
+    rendering_path::acceleration m_acceleration;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitNetworkSession> m_session;
     std::function<void()> m_on_ready;

@@ -53,6 +53,9 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
         webkit_user_script_unref(script);
     }
     auto settings = make_web_view_settings();
+    if (entry.host->web_view_acceleration() == rendering_path::acceleration::never) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     auto policies = make_website_policies();
     GObject* view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                                        "network-session", entry.host->network_session(),
