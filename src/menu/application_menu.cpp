@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <glib.h>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -17,12 +18,11 @@ std::string running_application_name(std::string_view application_id) {
 
     if (application_id.empty()) return {};
     const std::string desktop_id = std::string(application_id) + ".desktop";
-    GDesktopAppInfo* entry = g_desktop_app_info_new(desktop_id.c_str());
-    if (entry == nullptr) return {};
-    const char* name = g_app_info_get_name(G_APP_INFO(entry));  // localized by the entry's Name[xx]
-    std::string result = name != nullptr ? name : "";
-    g_object_unref(entry);
-    return result;
+    const std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> entry(
+        g_desktop_app_info_new(desktop_id.c_str()), &g_object_unref);
+    if (!entry) return {};
+    const char* name = g_app_info_get_name(G_APP_INFO(entry.get()));  // localized by the entry's Name[xx]
+    return name != nullptr ? name : "";
 }
 
 std::expected<menu_bar, error> default_menu_for(const manifest::Manifest& manifest,

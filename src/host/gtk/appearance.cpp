@@ -186,8 +186,8 @@ theme current_theme() {
     gboolean prefer_dark = FALSE;
     char* name = nullptr;
     g_object_get(settings, prefer_dark_property, &prefer_dark, "gtk-theme-name", &name, nullptr);
+    const std::unique_ptr<char, decltype(&g_free)> owned_name(name, &g_free);
     const bool dark = prefer_dark == TRUE || (name != nullptr && ends_with_dark(name));
-    g_free(name);
     return dark ? theme::dark : theme::light;
 }
 

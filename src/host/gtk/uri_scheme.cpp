@@ -1,8 +1,10 @@
 // Custom URI schemes: requests handed to the core, answers delivered on the main thread.
 #include <libsoup/soup.h>
 
+#include <memory>
 #include <string>
 
+#include "host/gtk/gobject_ptr.h"
 #include "host/gtk/gtk_host.h"
 
 namespace ormel::host::gtk {
@@ -14,68 +16,65 @@ namespace {
 class pending_reply {
 public:
     pending_reply(gtk_host& host, WebKitURISchemeRequest* request)
-        : m_host(&host), m_request(static_cast<WebKitURISchemeRequest*>(g_object_ref(request))) {}
-    pending_reply(pending_reply&& other) noexcept
-        : m_host(other.m_host), m_request(std::exchange(other.m_request, nullptr)) {}
+        : m_host(&host), m_request(gobject_ptr<WebKitURISchemeRequest>::ref(request)) {}
+    pending_reply(pending_reply&&) noexcept = default;
     pending_reply(const pending_reply&) = delete;
     pending_reply& operator=(const pending_reply&) = delete;
     pending_reply& operator=(pending_reply&&) = delete;
 
     ~pending_reply() {
-        // Unanswered: the page's request stays pending; only our reference goes.
-        if (m_request == nullptr) return;
-        m_host->post([request = m_request] { g_object_unref(request); });
+        // Unanswered: the page's request stays pending; only our reference goes, on the main
+        // thread, with the task that carries it.
+        if (!m_request) return;
+        m_host->post([request = std::move(m_request)] {});
     }
 
     void operator()(scheme_response response) {
-        if (m_request == nullptr) return;
-        m_host->post([request = std::exchange(m_request, nullptr), response = std::move(response)]() mutable {
-            finish(request, std::move(response));
-            g_object_unref(request);
+        if (!m_request) return;
+        m_host->post([request = std::exchange(m_request, {}), response = std::move(response)]() mutable {
+            finish(request.get(), std::move(response));
         });
     }
 
 private:
     static void finish(WebKitURISchemeRequest* request, scheme_response response) {
         auto* bytes = new std::string(std::move(response.body));
-        GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                                  [](gpointer p) { delete static_cast<std::string*>(p); },
-                                                  bytes);
-        const auto length = static_cast<gint64>(g_bytes_get_size(body));
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-        g_bytes_unref(body);
-        WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, length);
-        g_object_unref(stream);
-        webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+        const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> body(
+            g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                       [](gpointer p) { delete static_cast<std::string*>(p); }, bytes),
+            &g_bytes_unref);
+        const auto length = static_cast<gint64>(g_bytes_get_size(body.get()));
+        const auto stream = gobject_ptr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
+        const auto reply = gobject_ptr<WebKitURISchemeResponse>::adopt(
+            webkit_uri_scheme_response_new(stream.get(), length));
+        webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
         // The type given as a content type is not visible to the page as a header, so it is set
         // both ways.
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         for (const auto& h : response.headers) {
             if (g_ascii_strcasecmp(h.name.c_str(), "Content-Type") == 0) {
-                webkit_uri_scheme_response_set_content_type(reply, h.value.c_str());
+                webkit_uri_scheme_response_set_content_type(reply.get(), h.value.c_str());
             }
             soup_message_headers_append(headers, h.name.c_str(), h.value.c_str());
         }
-        webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes the headers
-        webkit_uri_scheme_request_finish_with_response(request, reply);
-        g_object_unref(reply);
+        webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers
+        webkit_uri_scheme_request_finish_with_response(request, reply.get());
     }
 
     gtk_host* m_host;
-    WebKitURISchemeRequest* m_request;
+    gobject_ptr<WebKitURISchemeRequest> m_request;
 };
 
 std::string read_body(WebKitURISchemeRequest* request) {
     std::string body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (stream == nullptr) return body;
+    const auto stream = gobject_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) return body;
     char buffer[16384];
     for (;;) {
-        const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        const gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
         if (n <= 0) break;
         body.append(buffer, static_cast<std::size_t>(n));
     }
-    g_object_unref(stream);
     return body;
 }
 
@@ -103,9 +102,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     try {
         entry->handler(to_request(*entry->host, request), pending_reply(*entry->host, request));
     } catch (...) {
-        GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the scheme handler failed");
-        webkit_uri_scheme_request_finish_error(request, failure);
-        g_error_free(failure);
+        const std::unique_ptr<GError, decltype(&g_error_free)> failure(
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the scheme handler failed"), &g_error_free);
+        webkit_uri_scheme_request_finish_error(request, failure.get());
     }
 }
 
