@@ -1,7 +1,6 @@
 #pragma once
 // Behaviours that other files of the adapter add to the application, its windows and its web
-// views. Each hook is defined in the file named beside it; until that file exists, the build
-// takes the definition in stubs/, which does nothing (see module.cmake).
+// views. Each hook is defined in the file named beside it.
 
 #include <expected>
 

@@ -2,25 +2,20 @@
 pkg_check_modules(ORMEL_X11 REQUIRED IMPORTED_TARGET x11)
 
 set(ORMEL_HOST_GTK_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/about_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/appearance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/policy_translation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uri_scheme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/web_view_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
+# The web view's own behaviours (settings, responses, downloads, capture, file chooser).
 include(${CMAKE_CURRENT_LIST_DIR}/web_view_behaviours.cmake)
-# Files that other parts of the adapter provide; until one exists, its stub does nothing.
-foreach(file IN ITEMS menu_bar about_dialog web_view_policy)
-  if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/${file}.cpp")
-    list(APPEND ORMEL_HOST_GTK_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${file}.cpp")
-  else()
-    list(APPEND ORMEL_HOST_GTK_SOURCES "${CMAKE_CURRENT_LIST_DIR}/stubs/${file}_stub.cpp")
-  endif()
-endforeach()
-# Further adapter files join through ORMEL_HOST_GTK_EXTRA_SOURCES (e.g. downloads.cpp).
-foreach(file IN LISTS ORMEL_HOST_GTK_EXTRA_SOURCES)
-  list(APPEND ORMEL_HOST_GTK_SOURCES "${file}")
-endforeach()
+# The window icons come with the manifest's content: window_icon.cpp and the compiled resources
+# that it registers, which are generated (see src/manifest/content.cmake).
+list(APPEND ORMEL_HOST_GTK_SOURCES ${ORMEL_HOST_GTK_EXTRA_SOURCES})
 
 add_library(ormel_host_gtk STATIC ${ORMEL_HOST_GTK_SOURCES})
 target_link_libraries(ormel_host_gtk PUBLIC ormel_core PkgConfig::GTK PRIVATE PkgConfig::ORMEL_X11)
