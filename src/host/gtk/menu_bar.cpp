@@ -313,6 +313,13 @@ void add_shortcuts(GtkWindow* window, const menu::menu_bar& bar) {
     gtk_widget_add_controller(GTK_WIDGET(window), controller);
 }
 
+// In full screen, for the page's element or the whole window, the page gets the whole screen: the
+// menu bar steps aside and comes back when full screen ends. Its shortcuts keep working.
+void on_fullscreened(GObject* window, GParamSpec*, gpointer) {
+    auto* app_window = GTK_APPLICATION_WINDOW(window);
+    gtk_application_window_set_show_menubar(app_window, !gtk_window_is_fullscreen(GTK_WINDOW(window)));
+}
+
 }  // namespace
 
 std::expected<void, error> install_menu_bar(gtk_host& host, const menu::menu_bar& menu) {
@@ -354,6 +361,7 @@ void attach_window_behaviours(gtk_host& host, view_entry& entry) {
     add_shortcuts(window, state->menu);
     if (GTK_IS_APPLICATION_WINDOW(window)) {
         gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+        g_signal_connect(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), nullptr);
     }
 }
 

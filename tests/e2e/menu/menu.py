@@ -296,8 +296,9 @@ def full_screen_key(ctx):
         site = keys_site(s)
         app, window = focused_app(s, site)
         press(s, "F11")
-        full = site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == e2e.SCREEN_WIDTH, 10)
-        e2e.check(full["height"] > INNER[1], "full-screen content is %r" % full)
+        # Full screen gives the page the whole screen: the menu bar steps aside until it ends.
+        screen = (e2e.SCREEN_WIDTH, e2e.SCREEN_HEIGHT)
+        site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == screen, 10)
         e2e.check("_NET_WM_STATE_FULLSCREEN" in net_wm_state(s, window), "the window is not full screen")
         press(s, "F11")
         back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER, 10)
