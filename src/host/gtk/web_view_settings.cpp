@@ -14,6 +14,10 @@ gobject_ptr<WebKitSettings> make_web_view_settings() {
     // No inspector, and so no "Inspect Element" in the context menu.
     webkit_settings_set_enable_developer_extras(s, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+    // A page's window.open must reach the new-window policy even without a click behind it, or
+    // the engine drops it unseen: no window ever opens, the internal address loads in the
+    // window and any other goes to the desktop.
+    webkit_settings_set_javascript_can_open_windows_automatically(s, TRUE);
     // The user agent stays the engine's own: nothing is set.
     return settings;
 }

@@ -359,6 +359,26 @@ def window_open_on_other_host_goes_out(ctx):
         check_stayed(site, loaded)
 
 
+def window_open_from_a_script_without_a_click_follows_the_policy(ctx):
+    """A page's own script, with no click behind it, asks for windows: it still gets none, the
+    outside address goes to the desktop and the internal one loads in the window."""
+    with ctx.session() as s:
+        site = s.serve()
+        target = "https://elsewhere.example/from-script"
+        site.add_page("/", page("""setTimeout(() => {
+          const got = [window.open(%r), window.open('/second')].map(w => w === null ? 'null' : typeof w);
+          report({event: 'opened', id, got});
+        }, 300);""" % target))
+        site.add_page("/second", page(title="second"))
+        recorder, app = start(s, site)
+        site.wait_event("loaded", FIRST_LOAD)
+        e2e.check_equal(site.wait_event("opened")["got"], ["null", "null"], "what window.open returned")
+        second = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("/second"))
+        e2e.check_equal(second["href"], site.url("/second"), "address loaded in the window")
+        e2e.check_equal(recorder.opened(), [target], "addresses handed to the desktop")
+        e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
+
+
 def window_open_without_address_shows_about_blank(ctx):
     with ctx.session() as s:
         site = s.serve()
@@ -639,6 +659,7 @@ if __name__ == "__main__":
         data_blob_and_file_navigations_are_cancelled,
         window_open_on_start_host_loads_in_main,
         window_open_on_other_host_goes_out,
+        window_open_from_a_script_without_a_click_follows_the_policy,
         window_open_without_address_shows_about_blank,
         zip_attachment_leaves_the_page_and_saves_nothing,
         attachments_the_engine_can_show_are_shown_in_place,
