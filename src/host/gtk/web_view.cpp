@@ -11,11 +11,23 @@ namespace ormel::host::gtk {
 namespace {
 
 #ifdef ORMEL_STARTUP_TRACE
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+// The first frame the window draws after the page has committed: the closest the toolkit comes
+// to the page's first paint.
+void on_frame_after_commit(GdkFrameClock* clock, gpointer) {
+    shell::trace::stage("first frame after commit");
+    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_frame_after_commit), nullptr);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     switch (event) {
         case WEBKIT_LOAD_STARTED: shell::trace::stage("load started"); break;
         case WEBKIT_LOAD_REDIRECTED: shell::trace::stage("load redirected"); break;
-        case WEBKIT_LOAD_COMMITTED: shell::trace::stage("load committed"); break;
+        case WEBKIT_LOAD_COMMITTED:
+            shell::trace::stage("load committed");
+            if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view))) {
+                g_signal_connect(clock, "after-paint", G_CALLBACK(on_frame_after_commit), nullptr);
+            }
+            break;
         case WEBKIT_LOAD_FINISHED: shell::trace::stage("load finished"); break;
     }
 }
@@ -52,13 +64,15 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
     }
+    WebKitNetworkSession* session = entry.host->network_session();
+    shell::trace::stage("network session ready");
     auto settings = make_web_view_settings();
     if (entry.host->web_view_acceleration() == rendering_path::acceleration::never) {
         webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     auto policies = make_website_policies();
     GObject* view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-                                                       "network-session", entry.host->network_session(),
+                                                       "network-session", session,
                                                        "user-content-manager", content.get(),
                                                        "settings", settings.get(),
                                                        "website-policies", policies.get(), nullptr));

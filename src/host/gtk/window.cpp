@@ -84,8 +84,20 @@ void on_realize(GtkWidget* widget, gpointer data) {
     shell::trace::stage("window realized");
 }
 
-void on_map(GtkWidget*, gpointer) {
+#ifdef ORMEL_STARTUP_TRACE
+void on_first_frame(GdkFrameClock* clock, gpointer) {
+    shell::trace::stage("window first frame");
+    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_first_frame), nullptr);
+}
+#endif
+
+void on_map([[maybe_unused]] GtkWidget* widget, gpointer) {
     shell::trace::stage("window mapped");
+#ifdef ORMEL_STARTUP_TRACE
+    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
+        g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_frame), nullptr);
+    }
+#endif
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -147,6 +159,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
 
 std::expected<void, error> gtk_host::create_window(window_options window, webview_options webview,
                                                    window_events events) {
+    shell::trace::stage("window requested");
     if (find_by_window(window.label) != nullptr) {
         return std::unexpected(error{"a window with label `" + window.label + "` already exists"});
     }
@@ -168,16 +181,21 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->view = entry->view_ref.get();
     attach_policy(*entry);
     attach_web_view_behaviours(*this, *entry);
-    if (auto made = make_window(*entry, entry->view); !made) {
-        g_signal_handlers_disconnect_by_data(entry->view, entry.get());
-        return std::unexpected(std::move(made.error()));
-    }
-    attach_window_behaviours(*this, *entry);
-
     view_entry& e = *m_views.emplace_back(std::move(entry));
-    shell::trace::stage("window created");
+
+    // The page is asked for as soon as its decisions are in place: the engine starts its web
+    // process and the request while the window and its menu bar are still being made.
     webkit_web_view_load_uri(e.view, webview.url.c_str());
     shell::trace::stage("load requested");
+
+    if (auto made = make_window(e, e.view); !made) {
+        webkit_web_view_stop_loading(e.view);
+        g_signal_handlers_disconnect_by_data(e.view, &e);
+        forget(&e);
+        return std::unexpected(std::move(made.error()));
+    }
+    attach_window_behaviours(*this, e);
+    shell::trace::stage("window created");
     gtk_window_present(e.native_window);
     if (e.window.focused) gtk_widget_grab_focus(GTK_WIDGET(e.view));
     return {};
