@@ -18,6 +18,10 @@ Each run has a temporary HOME and XDG directories, its own Xvfb display (chosen 
 through -displayfd, so runs can go in parallel), a private session bus (the whole scenario runs
 under dbus-run-session) and, on request, the openbox window manager. Pages report to the loopback
 server with POST /__report (see REPORT_JS). Processes are stopped by their own pid.
+
+ORMEL_E2E_GL_PATH=1 runs every scenario with the program on the GL rendering path that it takes
+on a machine with a GPU: the session sets WEBKIT_DISABLE_DMABUF_RENDERER=0, which the program
+leaves as the user's choice of rendering.
 """
 
 import argparse
@@ -158,6 +162,8 @@ class Session:
             "XDG_RUNTIME_DIR": os.path.join(self.dir, "runtime"),
             "GSETTINGS_BACKEND": "memory",
         })
+        if os.environ.get("ORMEL_E2E_GL_PATH") == "1":
+            env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "0"
         for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
             os.makedirs(env[key], exist_ok=True)
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
