@@ -126,10 +126,21 @@ def memory_kib(pids):
     return pss, private
 
 
+def running(pid):
+    """Whether `pid` still runs; an ended process that waits for its parent (a zombie: the engine's
+    helpers end up as children of the private bus's reaper) counts as gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return False
+    return stat[stat.rindex(")") + 2:].split()[0] != "Z"
+
+
 def wait_gone(pids, timeout=10.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if not any(os.path.exists("/proc/%d" % p) for p in pids):
+        if not any(running(p) for p in pids):
             return
         time.sleep(0.02)
 
