@@ -38,8 +38,14 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>bench</title>%
 <body style="margin:0;font:16px sans-serif;background:#eef"><h1>Start-up benchmark</h1>
 <p>The quick brown fox jumps over the lazy dog.</p><script>
   const run = new URLSearchParams(location.search).get('run');
+  // The page's own clock (wall-clock milliseconds) for where the time went inside the engine.
+  const marks = () => {
+    const t = performance.timing;
+    return {navigation: t.navigationStart, request: t.requestStart, response: t.responseEnd,
+            interactive: t.domInteractive, load: t.loadEventStart, paint: Date.now()};
+  };
   addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(
-      () => report({event: 'paint', run: run}))));
+      () => report({event: 'paint', run: run, marks: marks()}))));
 </script></body></html>""" % e2e.REPORT_JS
 
 
@@ -166,6 +172,7 @@ def one_run(session, site, name, argv, env, run_id, mem_delay, shot=None):
     full_env = dict(session.env)
     full_env.update(env)
     with open(err_path, "wb") as err:
+        spawned_wall = time.time()
         spawned = time.monotonic()
         proc = subprocess.Popen(argv, env=full_env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=err, cwd=session.dir)
@@ -192,7 +199,9 @@ def one_run(session, site, name, argv, env, run_id, mem_delay, shot=None):
             parts = line.split(None, 2)
             if len(parts) == 3 and parts[0] == "ormel-startup":
                 stages.setdefault(parts[2].strip(), (int(parts[1]) / 1e6 - spawned) * 1000.0)
-    return {"time": elapsed_ms, "pss": pss / 1024.0, "private": private / 1024.0, "stages": stages}
+    page = {k: v - spawned_wall * 1000.0 for k, v in paint.get("marks", {}).items() if v}
+    return {"time": elapsed_ms, "pss": pss / 1024.0, "private": private / 1024.0, "stages": stages,
+            "page": page}
 
 
 def summary(values):
@@ -263,6 +272,15 @@ def run_benchmark(args):
             print("  vs %-12s %.3f  %.3f  %.3f   %.3f" % (other, med(mine, "time") / med(other, "time"),
                                                          med(mine, "pss") / med(other, "pss"),
                                                          med(mine, "private") / med(other, "private"), paired))
+    print("\npage marks (the page's own clock), median ms after spawn")
+    marks = ["navigation", "request", "response", "interactive", "load", "paint"]
+    print("  %-14s %s" % ("command", " ".join("%11s" % m for m in marks)))
+    for name, _, _ in commands:
+        row = []
+        for m in marks:
+            vals = [r["page"][m] for r in results[name] if m in r["page"]]
+            row.append("%11.1f" % statistics.median(vals) if vals else "%11s" % "-")
+        print("  %-14s %s" % (name, " ".join(row)))
     for mine in ormel_like:
         stage_names = []
         for r in results[mine]:

@@ -18,6 +18,12 @@ void on_frame_after_commit(GdkFrameClock* clock, gpointer) {
     g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_frame_after_commit), nullptr);
 }
 
+gboolean on_first_decision(WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer) {
+    shell::trace::stage("first policy decision");
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_first_decision), nullptr);
+    return FALSE;  // the view's own policy decides
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     switch (event) {
         case WEBKIT_LOAD_STARTED: shell::trace::stage("load started"); break;
@@ -80,6 +86,7 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
     shell::trace::stage("web view created");
 #ifdef ORMEL_STARTUP_TRACE
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_first_decision), nullptr);
 #endif
     return WEBKIT_WEB_VIEW(view);
 }
