@@ -297,8 +297,8 @@ class Context:
         return Session(self, window_manager)
 
 
-def _descendants_of_self():
-    """Every process whose parent chain leads to this one."""
+def descendants(root):
+    """Every process whose parent chain leads to `root`."""
     kids = {}
     for name in os.listdir("/proc"):
         if not name.isdigit():
@@ -309,12 +309,16 @@ def _descendants_of_self():
         except OSError:
             continue
         kids.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append(int(name))
-    out, todo = [], list(kids.get(os.getpid(), []))
+    out, todo = [], list(kids.get(root, []))
     while todo:
         pid = todo.pop()
         out.append(pid)
         todo.extend(kids.get(pid, []))
     return out
+
+
+def _descendants_of_self():
+    return descendants(os.getpid())
 
 
 def run_on_private_bus():

@@ -44,29 +44,10 @@ def gpu_device_present():
         os.path.exists(p) for p in ("/dev/nvidiactl", "/dev/dxg"))
 
 
-def descendants(pid):
-    kids = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                st = f.read()
-        except OSError:
-            continue
-        kids.setdefault(int(st[st.rindex(")") + 2:].split()[1]), []).append(int(name))
-    out, todo = [], list(kids.get(pid, []))
-    while todo:
-        p = todo.pop()
-        out.append(p)
-        todo.extend(kids.get(p, []))
-    return out
-
-
 def web_process_environment(app):
     """The environment of the program's web process, which it passes on from the program."""
     def find():
-        for pid in descendants(app.pid):
+        for pid in e2e.descendants(app.pid):
             try:
                 with open("/proc/%d/comm" % pid) as f:
                     if f.read().strip() != "WebKitWebProces":
