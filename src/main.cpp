@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/gtk/gtk_host.h"
 #include "launch_messages.h"
@@ -44,8 +45,12 @@ int main() {
     if (!builder) fatal(builder.error().description);
 
     builder->add_extension(opener::make_extension());
-    builder->set_setup([start_url = *start_url](shell::app& app) {
-        return main_window::create_main_window(app, start_url);
+    // The variables set above are the program's own: programs it hands links to start without
+    // them, as they would from the desktop.
+    std::vector<std::string> own_variables;
+    for (const auto& v : rendering.to_set) own_variables.emplace_back(v.name);
+    builder->set_setup([start_url = *start_url, own_variables = std::move(own_variables)](shell::app& app) {
+        return main_window::create_main_window(app, start_url, own_variables);
     });
 
     // The manifest is built on a thread of its own with a large stack; start-up goes on only

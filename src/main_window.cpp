@@ -9,9 +9,11 @@ namespace ormel::main_window {
 namespace {
 
 // What the policy may ask of the running shell, through this callback's own handle.
-navigation::shell_actions actions_for(shell::app_handle app) {
+navigation::shell_actions actions_for(shell::app_handle app, std::vector<std::string> withheld) {
     return {
-        .open_url = [](std::string_view target) { return opener::open_url(target); },
+        .open_url = [withheld = std::move(withheld)](std::string_view target) {
+            return opener::open_url(target, withheld);
+        },
         .navigate_main_later =
             [app](std::string target) {
                 // Carried out after the engine has had its answer; a view that is gone by then
@@ -38,11 +40,13 @@ host::new_window_decision to_host(navigation::new_window_answer answer) {
 
 }  // namespace
 
-std::expected<void, shell::error> create_main_window(shell::app& app, const url::url& start_url) {
+std::expected<void, shell::error> create_main_window(shell::app& app, const url::url& start_url,
+                                                     std::vector<std::string> withheld_from_handlers) {
     // Each callback owns its own copy of the start URL and its own handle to the application;
     // nothing is shared between them.
     shell::navigation_callback on_navigation =
-        [reference = start_url, actions = actions_for(app.handle())](const host::navigation_request& r) {
+        [reference = start_url, actions = actions_for(app.handle(), withheld_from_handlers)](
+            const host::navigation_request& r) {
             const auto verdict = navigation::judge_navigation(
                 {.address = r.url, .is_download = r.is_download},
                 [&](const url::url& target) { return navigation::on_navigation(reference, actions, target); });
@@ -50,7 +54,8 @@ std::expected<void, shell::error> create_main_window(shell::app& app, const url:
                                                                     : host::navigation_decision::cancel;
         };
     shell::new_window_callback on_new_window =
-        [reference = start_url, actions = actions_for(app.handle())](const host::new_window_request& r) {
+        [reference = start_url, actions = actions_for(app.handle(), withheld_from_handlers)](
+            const host::new_window_request& r) {
             return to_host(navigation::judge_new_window(
                 r.url, to_policy(r.features),
                 [&](const url::url& target, const navigation::window_features& features) {

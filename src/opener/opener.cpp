@@ -13,6 +13,20 @@ struct error_free {
 };
 using error_ptr = std::unique_ptr<GError, error_free>;
 
+struct object_unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using launch_context_ptr = std::unique_ptr<GAppLaunchContext, object_unref>;
+
+// A launch context only where something is withheld: without one GIO starts the handler with
+// this process's environment, as before.
+[[nodiscard]] launch_context_ptr context_without(std::span<const std::string> withheld) {
+    if (withheld.empty()) return nullptr;
+    launch_context_ptr context(g_app_launch_context_new());
+    for (const auto& name : withheld) g_app_launch_context_unsetenv(context.get(), name.c_str());
+    return context;
+}
+
 // RFC 3986: scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ), then ":". A text that passes
 // starts with a letter, so no handler can mistake it for one of its options.
 [[nodiscard]] bool begins_with_scheme(std::string_view text) {
@@ -34,7 +48,7 @@ using error_ptr = std::unique_ptr<GError, error_free>;
 
 }  // namespace
 
-std::expected<void, open_error> open_url(std::string_view target) {
+std::expected<void, open_error> open_url(std::string_view target, std::span<const std::string> withheld) {
     if (!begins_with_scheme(target)) return failure(target, "not an absolute URL");
     // GIO wants a C string; a NUL inside would silently cut the address short.
     if (target.find('\0') != std::string_view::npos) {
@@ -44,8 +58,9 @@ std::expected<void, open_error> open_url(std::string_view target) {
     // The default handler comes from the user's mimeapps.list (or the desktop portal inside a
     // sandbox). GIO quotes the address into the handler's command line as exactly one argument,
     // runs no shell, and returns once the handler is started.
+    const launch_context_ptr context = context_without(withheld);
     GError* raw_error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
+    if (g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw_error)) return {};
     const error_ptr error(raw_error);
     return failure(target, error ? error->message : "the default handler failed");
 }

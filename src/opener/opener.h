@@ -3,6 +3,7 @@
 // telephone handler opens it.
 
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ struct open_error {
 /// scheme, passed unchanged as one argument. Returns once the handler has been started, never
 /// waiting for it to finish. A text that does not begin with a URL scheme is refused, so that the
 /// handler can never read it as an option.
-[[nodiscard]] std::expected<void, open_error> open_url(std::string_view target);
+///
+/// `withheld` names variables of this process that the handler does not inherit: the program's
+/// choices for its own rendering are no business of the user's browser or mail client.
+[[nodiscard]] std::expected<void, open_error> open_url(std::string_view target,
+                                                       std::span<const std::string> withheld = {});
 
 }  // namespace ormel::opener

@@ -51,16 +51,24 @@ def page(script="", body="", title="page"):
 
 # ---- the recording handler -------------------------------------------------------------------
 
+# What the program may set for its own rendering; a handler must see the user's values instead.
+RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER")
+
+
 class Recorder:
     """A default handler for SCHEMES that writes one line per call: the number of arguments,
-    a tab, then the arguments joined by tabs."""
+    a tab, then the arguments joined by tabs; and, to a second file, the RENDERING_VARIABLES it
+    was started with."""
 
     def __init__(self, session):
         self.path = os.path.join(session.dir, "opened.txt")
+        self.environment_path = os.path.join(session.dir, "handler-environment.txt")
         script = os.path.join(session.dir, "record-handler")
         with open(script, "w") as f:
-            f.write('#!/bin/sh\nIFS="$(printf \'\\t\')"\nprintf \'%%s\\t%%s\\n\' "$#" "$*" >> "%s"\n'
-                    % self.path)
+            f.write('#!/bin/sh\nIFS="$(printf \'\\t\')"\n')
+            f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
+                "\t".join("${%s-<unset>}" % v for v in RENDERING_VARIABLES), self.environment_path))
+            f.write('printf \'%%s\\t%%s\\n\' "$#" "$*" >> "%s"\n' % self.path)
         os.chmod(script, 0o755)
         apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
         os.makedirs(apps, exist_ok=True)
@@ -85,6 +93,14 @@ class Recorder:
             e2e.check_equal(count, "1", "number of arguments given to the handler for %r" % args)
             out.append(args)
         return out
+
+    def environments(self):
+        """For each call, the values of RENDERING_VARIABLES the handler saw ("<unset>" if none)."""
+        try:
+            with open(self.environment_path) as f:
+                return [tuple(line.split("\t")) for line in f.read().splitlines()]
+        except FileNotFoundError:
+            return []
 
     def wait_opened(self, address, timeout=20):
         e2e.wait_until(lambda: address in self.opened(), timeout, 0.05,
@@ -135,6 +151,9 @@ def links_to_other_hosts_go_out(ctx):
         site.wait_event("done")
         e2e.check_equal(recorder.settled(), outside, "addresses handed to the desktop")
         check_stayed(site, loaded)
+        # The program's own rendering choices stay with it; the user's reach the handler.
+        users = tuple(s.env.get(v, "<unset>") for v in RENDERING_VARIABLES)
+        e2e.check_equal(set(recorder.environments()), {users}, "rendering variables the handlers saw")
 
 
 def same_host_other_port_stays_inside(ctx):

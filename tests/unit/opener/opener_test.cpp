@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr const char* handler_script = R"(#!/bin/sh
 dir=$(dirname "$0")
 n=0
 while [ ! -e "$dir/release" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done
+printf '%s\n' "${ORMEL_TEST_WITHHELD-<unset>}" "${ORMEL_TEST_KEPT-<unset>}" > "$dir/environment"
 { printf 'argc=%s\n' "$#"; for a in "$@"; do printf 'arg=%s\n' "$a"; done; } >> "$dir/record.tmp"
 mv "$dir/record.tmp" "$dir/record"
 )";
@@ -158,6 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"no_scheme", "example.org/page"},
         refusal_case{"no_handler_for_scheme", "x-ormel-nothing:anything"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(open_url_test, withheld_variables_do_not_reach_the_handler) {
+    g_setenv("ORMEL_TEST_WITHHELD", "the program's own", TRUE);
+    g_setenv("ORMEL_TEST_KEPT", "the user's", TRUE);
+    const std::vector<std::string> withheld{"ORMEL_TEST_WITHHELD"};
+    ASSERT_TRUE(ormel::opener::open_url("https://example.org/", withheld));
+    EXPECT_EQ(record_after_release(), "argc=1\narg=https://example.org/\n");
+    std::ifstream in(work() / "environment");
+    std::stringstream seen;
+    seen << in.rdbuf();
+    EXPECT_EQ(seen.str(), "<unset>\nthe user's\n");
+    // Only the handler's environment is changed, never this process's.
+    EXPECT_STREQ(g_getenv("ORMEL_TEST_WITHHELD"), "the program's own");
+    g_unsetenv("ORMEL_TEST_WITHHELD");
+    g_unsetenv("ORMEL_TEST_KEPT");
+}
 
 TEST_F(open_url_test, a_nul_inside_is_refused_rather_than_cut_short) {
     const std::string target("https://example.org/a\0--b", 25);
