@@ -2,7 +2,8 @@
 """Start-up benchmark: time from spawn to the first paint of a local page, and the memory of the
 whole process tree one second later, for ormel-desktop against a minimal GTK 4 + WebKitGTK
 program, WebKit's MiniBrowser and Chromium in --app mode. The commands alternate within each
-round, on one private Xvfb display and session bus, all loading the same loopback page.
+round, on one private Xvfb display and session bus, all loading the same loopback page; each run
+starts once the machine is quiet again (at most half a processor busy, waiting up to 5 s).
 
 Chromium runs with a fresh profile every time and the flags of a closed network; it is installed
 from the Debian archive when missing (as root; otherwise the benchmark says how and goes on
@@ -151,6 +152,28 @@ def wait_gone(pids, timeout=10.0):
         time.sleep(0.02)
 
 
+def busy_cores(interval=0.1):
+    """How many processors were busy over `interval` seconds, from /proc/stat."""
+    def snapshot():
+        with open("/proc/stat") as f:
+            ticks = [int(v) for v in f.readline().split()[1:]]
+        return sum(ticks), ticks[3] + ticks[4]  # idle + iowait
+    total_a, idle_a = snapshot()
+    time.sleep(interval)
+    total_b, idle_b = snapshot()
+    total = max(total_b - total_a, 1)
+    return (total - (idle_b - idle_a)) / total * (os.cpu_count() or 1)
+
+
+def settle(limit=0.5, timeout=5.0):
+    """Waits until the machine is quiet, so that no command starts while the previous one's
+    processes (some of which leave its process tree) are still ending. Returns the seconds waited."""
+    started = time.monotonic()
+    while time.monotonic() - started < timeout and busy_cores() > limit:
+        pass
+    return time.monotonic() - started
+
+
 def screenshot(session, pid, path):
     """The window of `pid`'s process tree with the largest area, saved to `path`."""
     best = None
@@ -241,12 +264,14 @@ def run_benchmark(args):
                 shot = None
                 if args.screenshots and round_no == args.warmup:
                     shot = os.path.join(args.screenshots, "%s.png" % name)
+                settled_after = settle()
                 r = one_run(s, site, name, make_argv(url, scratch), run_env, run_id, args.mem_delay, shot)
+                r["settle"] = settled_after
                 shutil.rmtree(scratch, ignore_errors=True)
                 if round_no >= args.warmup:
                     results[name].append(r)
-                print("round %d %-14s %7.1f ms  Pss %6.1f MiB  private %6.1f MiB%s"
-                      % (round_no, name, r["time"], r["pss"], r["private"],
+                print("round %d %-14s %7.1f ms  Pss %6.1f MiB  private %6.1f MiB  (settled in %.1f s)%s"
+                      % (round_no, name, r["time"], r["pss"], r["private"], r["settle"],
                          "  (warm-up)" if round_no < args.warmup else ""), file=sys.stderr)
     load_after = os.getloadavg()
 
