@@ -3,9 +3,10 @@
 #include <gio/gdesktopappinfo.h>
 #include <glib.h>
 
-#include <memory>
 #include <optional>
 #include <string_view>
+
+#include "gobject_ptr.h"
 
 namespace ormel::menu {
 
@@ -18,8 +19,7 @@ std::string running_application_name(std::string_view application_id) {
 
     if (application_id.empty()) return {};
     const std::string desktop_id = std::string(application_id) + ".desktop";
-    const std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> entry(
-        g_desktop_app_info_new(desktop_id.c_str()), &g_object_unref);
+    const auto entry = gobject_ptr<GDesktopAppInfo>::adopt(g_desktop_app_info_new(desktop_id.c_str()));
     if (!entry) return {};
     const char* name = g_app_info_get_name(G_APP_INFO(entry.get()));  // localized by the entry's Name[xx]
     return name != nullptr ? name : "";

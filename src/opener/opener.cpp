@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "gobject_ptr.h"
+
 namespace ormel::opener {
 namespace {
 
@@ -13,16 +15,11 @@ struct error_free {
 };
 using error_ptr = std::unique_ptr<GError, error_free>;
 
-struct object_unref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using launch_context_ptr = std::unique_ptr<GAppLaunchContext, object_unref>;
-
 // A launch context only where something is withheld: without one GIO starts the handler with
 // this process's environment, as before.
-[[nodiscard]] launch_context_ptr context_without(std::span<const std::string> withheld) {
-    if (withheld.empty()) return nullptr;
-    launch_context_ptr context(g_app_launch_context_new());
+[[nodiscard]] gobject_ptr<GAppLaunchContext> context_without(std::span<const std::string> withheld) {
+    if (withheld.empty()) return {};
+    auto context = gobject_ptr<GAppLaunchContext>::adopt(g_app_launch_context_new());
     for (const auto& name : withheld) g_app_launch_context_unsetenv(context.get(), name.c_str());
     return context;
 }
@@ -58,7 +55,7 @@ std::expected<void, open_error> open_url(std::string_view target, std::span<cons
     // The default handler comes from the user's mimeapps.list (or the desktop portal inside a
     // sandbox). GIO quotes the address into the handler's command line as exactly one argument,
     // runs no shell, and returns once the handler is started.
-    const launch_context_ptr context = context_without(withheld);
+    const auto context = context_without(withheld);
     GError* raw_error = nullptr;
     if (g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw_error)) return {};
     const error_ptr error(raw_error);

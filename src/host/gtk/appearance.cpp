@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/gtk/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace ormel::host::gtk {
 namespace {

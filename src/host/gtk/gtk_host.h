@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/gtk/gobject_ptr.h"
+#include "gobject_ptr.h"
 #include "host/host.h"
 #include "rendering_path.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/gtk/behaviours.h"
-#include "host/gtk/gobject_ptr.h"
+#include "gobject_ptr.h"
 #include "host/gtk/gtk_host.h"
 #include "menu/desktop_shortcut.h"
 #include "menu/menu.h"

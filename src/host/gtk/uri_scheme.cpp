@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "host/gtk/gobject_ptr.h"
+#include "gobject_ptr.h"
 #include "host/gtk/gtk_host.h"
 
 namespace ormel::host::gtk {
