@@ -19,3 +19,30 @@ function(ormel_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# ormel_library(<target> <STATIC|INTERFACE> EXPOSES <path under src/>... [SOURCES <file>...])
+#
+# Declares one module's library. Its headers are reachable only through the target: each
+# exposed path (a folder such as "shell", or a single header such as "host/host.h") is linked
+# into an include folder of the target's own under the build tree, so that code which does not
+# link the module cannot include its headers, and an include across a forbidden arrow fails to
+# compile.
+function(ormel_library target kind)
+  cmake_parse_arguments(L "" "" "EXPOSES;SOURCES" ${ARGN})
+  set(root "${CMAKE_BINARY_DIR}/include/${target}")
+  foreach(path IN LISTS L_EXPOSES)
+    get_filename_component(parent "${root}/${path}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    if(NOT EXISTS "${root}/${path}")
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/${path}" "${root}/${path}" SYMBOLIC)
+    endif()
+  endforeach()
+  if(kind STREQUAL "INTERFACE")
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${root}")
+  else()
+    add_library(${target} ${kind} ${L_SOURCES})
+    target_include_directories(${target} PUBLIC "${root}")
+    ormel_warnings(${target})
+  endif()
+endfunction()

@@ -4,20 +4,17 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/gtk/gtk_host.h"
-#include "launch_messages.h"
-#include "main_window.h"
 #include "manifest/manifest.h"
 #include "opener/extension.h"
-#include "rendering_path.h"
+#include "policy/main_window.h"
+#include "policy/start_url.h"
+#include "shell/app.h"
 #include "shell/builder.h"
 #include "shell/stack_thread.h"
-#include "shell/startup_trace.h"
-#include "start_url.h"
+#include "support/startup_trace.h"
 
 namespace {
 
@@ -31,42 +28,34 @@ namespace {
 
 int main() {
     using namespace ormel;
-    shell::trace::stage("main");
+    trace::stage("main");
 
-    // Before GTK starts and before any thread exists: the toolkit and the web engine read these
-    // variables once, and setting them later would race with other threads' getenv.
-    const auto rendering = rendering_path::choose(rendering_path::gpu_device_present(), start_url::process_environment);
-    rendering_path::apply(rendering);
+    // First, before any thread exists: the platform settles how it renders, in the process
+    // environment that the toolkit and the web engine read once.
+    host::gtk::gtk_host host("com.ormelcoaching.desktop");
 
-    auto start_url = start_url::select_start_url(start_url::process_environment, ORMEL_DEFAULT_APP_URL);
-    if (!start_url) fatal(start_url.error().message);
+    auto start_url = policy::select_start_url(policy::process_environment, ORMEL_DEFAULT_APP_URL);
+    if (!start_url) fatal(start_url.error().description);
 
     auto builder = shell::builder::create();
     if (!builder) fatal(builder.error().description);
 
     builder->add_extension(opener::make_extension());
-    // The variables set above are the program's own: programs it hands links to start without
-    // them, as they would from the desktop.
-    std::vector<std::string> own_variables;
-    for (const auto& v : rendering.to_set) own_variables.emplace_back(v.name);
-    builder->set_setup([start_url = *start_url, own_variables = std::move(own_variables)](shell::app& app) {
-        return main_window::create_main_window(app, start_url, own_variables);
-    });
+    builder->set_setup([start_url = *start_url](shell::app& app) { return policy::create_main_window(app, start_url); });
 
     // The manifest is built on a thread of its own with a large stack; start-up goes on only
     // with the finished record.
-    std::optional<std::expected<std::unique_ptr<manifest::Manifest>, manifest::build_error>> built;
+    std::optional<std::expected<std::unique_ptr<manifest::Manifest>, error>> built;
     if (auto ran = shell::run_on_large_stack([&built] { built = manifest::build(); }); !ran) {
         fatal(ran.error().description);
     }
-    if (!built) fatal(launch_messages::build_failed("the manifest could not be built"));
-    if (!*built) fatal(launch_messages::build_failed(built->error().description));
-    shell::trace::stage("manifest built");
+    if (!built) fatal(shell::launch_failure_message("the manifest could not be built"));
+    if (!*built) fatal(shell::launch_failure_message(built->error().description));
+    trace::stage("manifest built");
 
-    host::gtk::gtk_host host("com.ormelcoaching.desktop", rendering.web_view_acceleration);
     auto app = std::move(*builder).build(std::move(**built), host);
-    if (!app) fatal(launch_messages::build_failed(app.error().description));
-    shell::trace::stage("application built");
+    if (!app) fatal(shell::launch_failure_message(app.error().description));
+    trace::stage("application built");
 
     auto status = (*app)->run();
     if (!status) fatal(status.error().description);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "navigation.h"
+#include "policy/navigation.h"
 
 namespace {
 
@@ -79,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto target = url::parse(target_text);
     if (!reference || !target) return 0;
 
-    const bool internal = ormel::navigation::is_internal_target(*reference, *target);
+    const bool internal = ormel::policy::is_internal_target(*reference, *target);
     for (const auto& other_target : variants_of(*target, target_text)) {
-        if (ormel::navigation::is_internal_target(*reference, other_target) != internal) std::abort();
+        if (ormel::policy::is_internal_target(*reference, other_target) != internal) std::abort();
     }
     for (const auto& other_reference : variants_of(*reference, reference_text)) {
-        if (ormel::navigation::is_internal_target(other_reference, *target) != internal) std::abort();
+        if (ormel::policy::is_internal_target(other_reference, *target) != internal) std::abort();
     }
     return 0;
 }

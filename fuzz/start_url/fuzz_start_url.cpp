@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "start_url.h"
+#include "policy/start_url.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace ormel::start_url;
+    using namespace ormel::policy;
     const std::string value(reinterpret_cast<const char*>(data), size);
 
     auto chosen = select_start_url([&](std::string_view) { return std::optional<std::string>(value); }, fallback);

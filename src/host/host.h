@@ -1,6 +1,7 @@
 #pragma once
 // What the core needs of a desktop platform: an event loop, windows that each hold one web view,
-// custom URI schemes, script evaluation, a menu bar and an About panel. Everything is said in the
+// custom URI schemes, script evaluation, a menu bar, an About panel and the desktop's default
+// handlers. Everything is said in the
 // core's terms (labels, URL texts, scripts, plain requests and responses); an adapter such as
 // host/gtk/ maps it onto a toolkit. Every member is called on the main thread unless it says
 // otherwise.
@@ -15,14 +16,10 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "support/error.h"
 
 
 namespace ormel::host {
-
-/// A failure of the platform, with a description meant for a person.
-struct error {
-    std::string description;
-};
 
 /// A size in logical (device-independent) units.
 struct size {
@@ -63,8 +60,8 @@ struct new_window_request {
 };
 
 /// allow: the engine opens its own window; create: the caller supplies one; deny: nothing opens.
-/// The GTK adapter answers `allow` and `create` like `deny` for now: no part of the program
-/// asks for a second window.
+/// The GTK adapter answers `allow` and `create` like `deny`: no part of the program asks for a
+/// second window.
 enum class new_window_decision { allow, create, deny };
 
 using new_window_handler = std::function<new_window_decision(const new_window_request&)>;
@@ -223,6 +220,19 @@ public:
 
     /// Shows the platform's standard About panel.
     virtual void show_about(const menu::about_metadata& about) = 0;
+
+    /// Hands `url`, the text of an absolute URL, to the desktop's default handler for its scheme,
+    /// as exactly one argument; returns once the handler has started, never waiting for it. A text
+    /// that does not begin with a URL scheme is refused, so a handler can never read it as an
+    /// option. The handler starts without the variables the host set for its own rendering.
+    [[nodiscard]] virtual std::expected<void, error> open_with_default_handler(std::string_view url) = 0;
+
+    /// The name the desktop shows for the running program (its installed entry's name), or empty
+    /// where the desktop has none for it.
+    [[nodiscard]] virtual std::string desktop_name() const = 0;
+
+    /// How the desktop writes `combination` beside a menu item ("<Primary>q" for GTK's notation).
+    [[nodiscard]] virtual std::string accelerator_text(const menu::shortcut& combination) const = 0;
 };
 
 }  // namespace ormel::host

@@ -2,7 +2,7 @@
 
 namespace ormel::manifest {
 
-std::expected<std::unique_ptr<Manifest>, build_error> build() {
+std::expected<std::unique_ptr<Manifest>, error> build() {
     auto manifest = std::make_unique<Manifest>();
     manifest->settings = make_settings();
 
@@ -12,7 +12,7 @@ std::expected<std::unique_ptr<Manifest>, build_error> build() {
 
     auto package = make_package_identity(manifest->settings);
     if (!package) {
-        return std::unexpected(build_error{"invalid version " + manifest->settings.identity.version +
+        return std::unexpected(error{"invalid version " + manifest->settings.identity.version +
                                            ": " + std::string(semver::describe(package.error()))});
     }
     manifest->package = std::move(*package);

@@ -14,6 +14,7 @@
 #include "manifest/permission_authority.h"
 #include "manifest/settings.h"
 #include "manifest/window_icon.h"
+#include "support/error.h"
 
 namespace ormel::manifest {
 
@@ -36,12 +37,7 @@ struct Manifest {
     permission_authority authority;
 };
 
-/// Why the manifest could not be built.
-struct build_error {
-    std::string description;
-};
-
 /// Builds the complete manifest. Runs once, on the start-up thread with the large stack.
-[[nodiscard]] std::expected<std::unique_ptr<Manifest>, build_error> build();
+[[nodiscard]] std::expected<std::unique_ptr<Manifest>, error> build();
 
 }  // namespace ormel::manifest

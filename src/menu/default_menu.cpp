@@ -76,7 +76,7 @@ const std::array<submenu_layout, 6> layout{{
         result.title += ' ';
         result.title += application_name;
     }
-    result.accelerator = row.reference_shortcut;
+    result.accelerator = row.standard_shortcut;
     result.action = row.action;
     if (kind == services) result.submenu.emplace();
     return result;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/error.h"
+
 namespace ormel::menu {
 
 /// What a standard item kind brings with it when the item is given no title of its own.
@@ -17,8 +19,8 @@ struct kind_info {
     std::string_view default_title;
     /// Whether the running application's name is appended to the title.
     bool appends_application_name;
-    /// The key combination of the reference platform (Cmd is `primary`).
-    std::optional<shortcut> reference_shortcut;
+    /// The kind's standard key combination, written with the command key (`primary`).
+    std::optional<shortcut> standard_shortcut;
     std::optional<ormel::menu::action> action;
 };
 

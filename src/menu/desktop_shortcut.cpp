@@ -27,23 +27,4 @@ std::optional<shortcut> desktop_shortcut(const item& it) noexcept {
     return it.accelerator;
 }
 
-std::string accelerator_text(const shortcut& combination) {
-    struct name {
-        modifier bit;
-        std::string_view text;
-    };
-    static constexpr std::array<name, 4> names{{
-        {modifier::primary, "<Primary>"},
-        {modifier::control, "<Control>"},
-        {modifier::shift, "<Shift>"},
-        {modifier::alt, "<Alt>"},
-    }};
-    std::string text;
-    for (const name& n : names) {
-        if (has(combination.modifiers, n.bit)) text += n.text;
-    }
-    text += combination.key;
-    return text;
-}
-
 }  // namespace ormel::menu

@@ -1,4 +1,5 @@
-// How the reference key combinations of the menu land on this desktop.
+// How the menu's standard key combinations, written with the command key, land on a desktop
+// whose command key is Ctrl.
 #pragma once
 
 #include "menu/menu.h"
@@ -9,11 +10,8 @@
 namespace ormel::menu {
 
 /// The key combination `it` answers to on a desktop whose command key is Ctrl. Items whose
-/// reference combination would collide there, or whose action does nothing there, get the
+/// standard combination would collide there, or whose action does nothing there, get the
 /// desktop's own convention or no shortcut at all.
 [[nodiscard]] std::optional<shortcut> desktop_shortcut(const item& it) noexcept;
-
-/// `combination` in the accelerator notation of the desktop toolkits ("<Primary><Shift>z", "F11").
-[[nodiscard]] std::string accelerator_text(const shortcut& combination);
 
 }  // namespace ormel::menu

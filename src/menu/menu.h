@@ -132,9 +132,4 @@ struct menu_bar {
     [[nodiscard]] const submenu* find(std::string_view id) const noexcept;
 };
 
-/// Why the menu could not be built; `description` is a complete sentence for the user.
-struct error {
-    std::string description;
-};
-
 }  // namespace ormel::menu

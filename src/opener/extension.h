@@ -1,7 +1,7 @@
 #pragma once
-// The link-opening extension, registered under the name "opener": its page commands and its
-// page script. The shell opens outside addresses through open_url directly; the page commands
-// exist for pages, and the compiled-in capability grants them to none.
+// The link-opening extension, registered under the name "opener": the names of its page commands
+// and its page script. The window's own hand-overs go to the host's default handler directly;
+// the page commands exist for pages, and the compiled-in capability grants them to none.
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "shell/app.h"
 
-#include "shell/startup_trace.h"
+#include "support/startup_trace.h"
 
 namespace ormel::shell {
 
@@ -38,7 +38,7 @@ const extension* app::find_extension(std::string_view name) const {
     return nullptr;
 }
 
-host::navigation_handler app::make_navigation_handler(navigation_callback callback) {
+host::navigation_handler app::make_navigation_handler(host::navigation_handler callback) {
     return [this, callback = std::move(callback)](const host::navigation_request& request) {
         if (callback && callback(request) == host::navigation_decision::cancel) {
             return host::navigation_decision::cancel;
@@ -63,7 +63,7 @@ std::expected<void, error> app::ensure_shell_scheme() {
         [this](host::scheme_request request, host::scheme_responder respond) {
             serve_shell_request(std::move(request), std::move(respond));
         });
-    if (!registered) return std::unexpected(error::from(std::move(registered.error())));
+    if (!registered) return std::unexpected(std::move(registered.error()));
     m_shell_scheme_registered = true;
     return {};
 }
@@ -77,8 +77,8 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
     });
 }
 
-std::expected<window_handle, error> app::create_webview_window(window_description window,
-                                                               webview_description webview) {
+std::expected<window_handle, error> app::create_webview_window(host::window_options window,
+                                                               host::webview_options webview) {
     if (m_loop_closed) return std::unexpected(loop_closed_error());
     if (auto served = ensure_shell_scheme(); !served) {
         return std::unexpected(served.error());
@@ -89,28 +89,7 @@ std::expected<window_handle, error> app::create_webview_window(window_descriptio
     // The window origin of the view's `shell` answers is that of its initial address, fixed now.
     m_shell_scheme.add_webview(webview.label, webview.url);
 
-    host::window_options window_options{
-        .label = window.label,
-        .title = std::move(window.title),
-        .inner_size = window.inner_size,
-        .min_inner_size = window.min_inner_size,
-        .max_inner_size = window.max_inner_size,
-        .resizable = window.resizable,
-    };
-
-    // ---- The bridge's script list for this web view (bootstrap, metadata, extension scripts)
-    // ---- is assembled here, in front of the view's own extra scripts.
-    std::vector<host::user_script> scripts = std::move(webview.extra_scripts);
-
-    host::webview_options webview_options{
-        .label = webview.label,
-        .url = std::move(webview.url),
-        .scripts = std::move(scripts),
-        .on_navigation = make_navigation_handler(std::move(webview.on_navigation)),
-        .on_new_window = std::move(webview.on_new_window),
-        .on_media_request = std::move(webview.on_media_request),
-    };
-
+    webview.on_navigation = make_navigation_handler(std::move(webview.on_navigation));
     host::window_events events{
         .on_close_requested = {},
         .on_destroyed = [this, label = window.label, webview_label = webview.label] {
@@ -119,14 +98,15 @@ std::expected<window_handle, error> app::create_webview_window(window_descriptio
         },
     };
 
-    auto created = m_host.create_window(std::move(window_options), std::move(webview_options),
-                                        std::move(events));
+    std::string window_label = window.label;
+    std::string webview_label = webview.label;
+    auto created = m_host.create_window(std::move(window), std::move(webview), std::move(events));
     if (!created) {
-        m_registry.remove_window(window.label);
-        m_shell_scheme.remove_webview(webview.label);
-        return std::unexpected(error::from(std::move(created.error())));
+        m_registry.remove_window(window_label);
+        m_shell_scheme.remove_webview(webview_label);
+        return std::unexpected(std::move(created.error()));
     }
-    return window_handle{std::move(window.label)};
+    return window_handle{std::move(window_label)};
 }
 
 std::expected<void, error> app::navigate(std::string_view webview, std::string_view url) {
@@ -135,7 +115,7 @@ std::expected<void, error> app::navigate(std::string_view webview, std::string_v
         return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
     }
     auto done = m_host.navigate(webview, url);
-    if (!done) return std::unexpected(error::from(std::move(done.error())));
+    if (!done) return std::unexpected(std::move(done.error()));
     return {};
 }
 
@@ -145,7 +125,7 @@ std::expected<void, error> app::evaluate_script(std::string_view webview, std::s
         return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
     }
     auto done = m_host.evaluate_script(webview, std::move(script));
-    if (!done) return std::unexpected(error::from(std::move(done.error())));
+    if (!done) return std::unexpected(std::move(done.error()));
     return {};
 }
 
@@ -187,6 +167,10 @@ error loop_closed_error() { return error{"the event loop has been closed"}; }
 
 std::string setup_failure_message(const error& hook_error) {
     return "Failed to setup app: error encountered during setup hook: " + hook_error.description;
+}
+
+std::string launch_failure_message(std::string_view description) {
+    return "erreur au lancement de Ormel Desktop: " + std::string(description);
 }
 
 }  // namespace ormel::shell

@@ -6,7 +6,6 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +14,7 @@
 #include "host/host.h"
 #include "manifest/manifest.h"
 #include "manifest/shell_scheme_server.h"
-#include "shell/error.h"
+#include "support/error.h"
 #include "shell/extension.h"
 #include "shell/task_pool.h"
 #include "shell/webview_registry.h"
@@ -25,33 +24,8 @@ namespace ormel::shell {
 
 class app;
 
-/// Decides a navigation as the engine reports it. The callback applies its own handling of
-/// downloads, missing and unparsable addresses before its policy.
-using navigation_callback = host::navigation_handler;
-/// Decides a request for a new window as the engine reports it.
-using new_window_callback = host::new_window_handler;
 /// Runs once when the event loop is ready; an error stops the program.
 using setup_hook = std::function<std::expected<void, error>(app&)>;
-
-/// The native window of a web-view window.
-struct window_description {
-    std::string label;
-    std::string title;
-    host::size inner_size{800, 600};
-    std::optional<host::size> min_inner_size;
-    std::optional<host::size> max_inner_size;
-    bool resizable = true;
-};
-
-/// The web view inside a web-view window.
-struct webview_description {
-    std::string label;
-    std::string url;                              ///< initial address, loaded from the network
-    navigation_callback on_navigation;            ///< unset: every navigation proceeds
-    new_window_callback on_new_window;            ///< unset: no new window opens
-    host::media_handler on_media_request;         ///< unset: capture requests are denied
-    std::vector<host::user_script> extra_scripts; ///< after the shell's own scripts
-};
 
 /// A window that exists, found by its label.
 struct window_handle {
@@ -89,10 +63,12 @@ public:
     [[nodiscard]] std::span<const std::unique_ptr<extension>> extensions() const { return m_extensions; }
     [[nodiscard]] const extension* find_extension(std::string_view name) const;
 
-    /// Creates a window with its web view, shows it and starts loading the view's address. A label
+    /// Creates a window with its web view, shows it and starts loading the view's address. The
+    /// shell's own scripts come before `webview.scripts`, every extension may still veto what
+    /// `webview.on_navigation` allows, and the window's life is the shell's to follow. A label
     /// that is taken, or a platform failure, is returned as the error.
-    [[nodiscard]] std::expected<window_handle, error> create_webview_window(window_description window,
-                                                                           webview_description webview);
+    [[nodiscard]] std::expected<window_handle, error> create_webview_window(host::window_options window,
+                                                                           host::webview_options webview);
 
     [[nodiscard]] bool has_window(std::string_view label) const { return m_registry.has_window(label); }
     [[nodiscard]] bool has_webview(std::string_view label) const { return m_registry.has_webview(label); }
@@ -103,7 +79,7 @@ public:
     [[nodiscard]] std::expected<void, error> evaluate_script(std::string_view webview, std::string script);
     /// Runs `work` on the main thread. Callable from any thread.
     /// Refused once the event loop has ended: the task is dropped and the error returned.
-    std::expected<void, error> post_to_main(host::task work);
+    [[nodiscard]] std::expected<void, error> post_to_main(host::task work);
 
     /// Runs the event loop until the last window is gone or the application quits, calling the
     /// setup hook once the loop is ready. Returns the exit status, or the setup hook's failure
@@ -111,7 +87,7 @@ public:
     [[nodiscard]] std::expected<int, error> run();
 
 private:
-    host::navigation_handler make_navigation_handler(navigation_callback callback);
+    host::navigation_handler make_navigation_handler(host::navigation_handler callback);
     /// Registers the `shell` scheme with the host the first time a web view is made.
     [[nodiscard]] std::expected<void, error> ensure_shell_scheme();
     /// Answers one `shell` request on the task pool, with the context of the asking web view.
@@ -135,5 +111,8 @@ private:
 
 /// The message that stops the program when the setup hook fails.
 [[nodiscard]] std::string setup_failure_message(const error& hook_error);
+
+/// The message that stops the program when the application cannot be built at launch.
+[[nodiscard]] std::string launch_failure_message(std::string_view description);
 
 }  // namespace ormel::shell

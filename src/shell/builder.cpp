@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "menu/application_menu.h"
+#include "shell/application_menu.h"
 
 namespace ormel::shell {
 
@@ -35,10 +35,10 @@ std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const 
                                        std::move(m_extensions), std::move(m_setup));
     // The application gets the default menu: the program defines none of its own.
     const manifest::Manifest& m = built->manifest();
-    auto menu = menu::default_menu_for(m, menu::running_application_name(m.settings.identity.identifier));
-    if (!menu) return std::unexpected(error{std::move(menu.error().description)});
+    auto menu = default_menu_for(m, host.desktop_name());
+    if (!menu) return std::unexpected(std::move(menu.error()));
     if (auto installed = host.install_menu(*menu); !installed) {
-        return std::unexpected(error::from(std::move(installed.error())));
+        return std::unexpected(std::move(installed.error()));
     }
     return built;
 }

@@ -10,7 +10,7 @@
 #include "host/host.h"
 #include "manifest/manifest.h"
 #include "shell/app.h"
-#include "shell/error.h"
+#include "support/error.h"
 #include "shell/extension.h"
 
 namespace ormel::shell {
@@ -37,7 +37,6 @@ private:
     explicit builder(std::string invoke_key) : m_invoke_key(std::move(invoke_key)) {}
 
     std::string m_invoke_key;
-    // ---- The bridge's invoke initialization script, rendered from the key, is kept here.
     std::vector<std::unique_ptr<extension>> m_extensions;
     setup_hook m_setup;
 };

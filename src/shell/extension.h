@@ -1,5 +1,5 @@
 #pragma once
-// An extension: a named unit that brings a page script, page commands and a navigation hook.
+// An extension: a named unit that brings a page script and a navigation hook.
 
 #include <optional>
 #include <string>
@@ -21,8 +21,6 @@ public:
 
     /// Asked for every navigation that the web view's own callback has allowed; false cancels it.
     [[nodiscard]] virtual bool allows_navigation(const url::url& /*target*/) const { return true; }
-
-    // ---- Page commands: the bridge's dispatch plugs in here.
 };
 
 }  // namespace ormel::shell

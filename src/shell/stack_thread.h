@@ -7,7 +7,7 @@
 #include <expected>
 #include <functional>
 
-#include "shell/error.h"
+#include "support/error.h"
 
 namespace ormel::shell {
 

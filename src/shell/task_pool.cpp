@@ -1,43 +1,73 @@
 #include "shell/task_pool.h"
 
-#include <glib.h>
-
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace ormel::shell {
 
 struct task_pool::impl {
-    GThreadPool* pool = nullptr;
+    explicit impl(unsigned max) : max_threads(std::max(1u, max)) {}
 
-    static void run(gpointer data, gpointer /*user_data*/) {
-        std::unique_ptr<task> work(static_cast<task*>(data));
-        try {
-            (*work)();
-        } catch (...) {
-            // A task answers through its own responder; one that throws has nobody to tell.
+    const unsigned max_threads;
+    std::mutex lock;
+    std::condition_variable work_ready;
+    std::deque<task> queue;
+    unsigned idle = 0;
+    bool stopping = false;
+    // Last member: the workers are joined before the queue and the lock they use go away.
+    std::vector<std::jthread> workers;
+
+    void work() {
+        std::unique_lock guard(lock);
+        for (;;) {
+            ++idle;
+            work_ready.wait(guard, [this] { return stopping || !queue.empty(); });
+            --idle;
+            // Stopping still runs whatever was submitted before.
+            if (queue.empty()) return;
+            task next = std::move(queue.front());
+            queue.pop_front();
+            guard.unlock();
+            try {
+                next();
+            } catch (...) {
+                // A task answers through its own responder; one that throws has nobody to tell.
+            }
+            guard.lock();
         }
     }
 };
 
-task_pool::task_pool(unsigned max_threads) : m_impl(std::make_unique<impl>()) {
-    // Not exclusive: GLib starts workers on demand and shares idle ones, so an idle pool costs
-    // no threads at start-up.
-    m_impl->pool = g_thread_pool_new(&impl::run, nullptr, static_cast<gint>(std::max(1u, max_threads)),
-                                     FALSE, nullptr);
-}
+task_pool::task_pool(unsigned max_threads) : m_impl(std::make_unique<impl>(max_threads)) {}
 
 task_pool::~task_pool() {
-    g_thread_pool_free(m_impl->pool, FALSE, TRUE);
+    {
+        std::lock_guard guard(m_impl->lock);
+        m_impl->stopping = true;
+    }
+    m_impl->work_ready.notify_all();
+    // Joining here, while the queue and the lock still exist.
+    m_impl->workers.clear();
 }
 
 void task_pool::submit(task work) {
-    auto* boxed = new task(std::move(work));
-    // Non-exclusive pools never fail to push.
-    g_thread_pool_push(m_impl->pool, boxed, nullptr);
+    {
+        std::lock_guard guard(m_impl->lock);
+        m_impl->queue.push_back(std::move(work));
+        // Workers start on demand, so an idle pool costs no threads at start-up.
+        if (m_impl->idle < m_impl->queue.size() && m_impl->workers.size() < m_impl->max_threads) {
+            m_impl->workers.emplace_back([this] { m_impl->work(); });
+        }
+    }
+    m_impl->work_ready.notify_one();
 }
 
 unsigned task_pool::default_size() {
-    return std::max(2u, g_get_num_processors());
+    return std::max(2u, std::thread::hardware_concurrency());
 }
 
 }  // namespace ormel::shell

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/error.h"
+#include "support/error.h"
 
 namespace ormel::shell {
 

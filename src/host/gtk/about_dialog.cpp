@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/behaviours.h"
 #include "host/gtk/gtk_host.h"
 #include "menu/menu.h"
 

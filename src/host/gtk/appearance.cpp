@@ -8,7 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "gobject_ptr.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/guarded.h"
 
 namespace ormel::host::gtk {
 namespace {
@@ -68,14 +69,16 @@ public:
 private:
     // No session bus means no portal: GTK's own settings are all there is to follow.
     static void on_bus(GObject*, GAsyncResult* result, gpointer self) {
-        GError* err = nullptr;
-        GDBusConnection* bus = g_bus_get_finish(result, &err);
-        if (bus == nullptr) {
-            // A cancelled call may come after the follower is gone: `self` is not touched then.
-            g_clear_error(&err);
-            return;
-        }
-        static_cast<follower*>(self)->watch_portal(gobject_ptr<GDBusConnection>::adopt(bus));
+        guarded([&] {
+            GError* err = nullptr;
+            GDBusConnection* bus = g_bus_get_finish(result, &err);
+            if (bus == nullptr) {
+                // A cancelled call may come after the follower is gone: `self` is not touched then.
+                g_clear_error(&err);
+                return;
+            }
+            static_cast<follower*>(self)->watch_portal(gobject_ptr<GDBusConnection>::adopt(bus));
+        });
     }
 
     void watch_portal(gobject_ptr<GDBusConnection> bus) {
@@ -92,42 +95,48 @@ private:
     }
 
     static void on_portal_appeared(GDBusConnection* bus, const char*, const char*, gpointer self) {
-        auto* f = static_cast<follower*>(self);
-        g_dbus_connection_call(bus, portal_name, portal_path, settings_interface, "Read",
-                               g_variant_new("(ss)", appearance_namespace, color_scheme_key),
-                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, f->m_cancel.get(),
-                               &follower::on_read, self);
+        guarded([&] {
+            auto* f = static_cast<follower*>(self);
+            g_dbus_connection_call(bus, portal_name, portal_path, settings_interface, "Read",
+                                   g_variant_new("(ss)", appearance_namespace, color_scheme_key),
+                                   G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, f->m_cancel.get(),
+                                   &follower::on_read, self);
+        });
     }
 
     static void on_read(GObject* bus, GAsyncResult* result, gpointer self) {
-        GError* err = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &err);
-        if (reply == nullptr) {
-            // No portal, or one without appearance settings: GTK keeps its own.
-            g_clear_error(&err);
-            return;
-        }
-        auto* f = static_cast<follower*>(self);
-        GVariant* value = nullptr;
-        g_variant_get(reply, "(v)", &value);
-        if (!f->m_changed_by_signal) f->apply(value);
-        g_variant_unref(value);
-        g_variant_unref(reply);
+        guarded([&] {
+            GError* err = nullptr;
+            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &err);
+            if (reply == nullptr) {
+                // No portal, or one without appearance settings: GTK keeps its own.
+                g_clear_error(&err);
+                return;
+            }
+            auto* f = static_cast<follower*>(self);
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            if (!f->m_changed_by_signal) f->apply(value);
+            g_variant_unref(value);
+            g_variant_unref(reply);
+        });
     }
 
     static void on_setting_changed(GDBusConnection*, const char*, const char*, const char*, const char*,
                                    GVariant* parameters, gpointer self) {
-        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
-        const char* ns = nullptr;
-        const char* key = nullptr;
-        GVariant* value = nullptr;
-        g_variant_get(parameters, "(&s&sv)", &ns, &key, &value);
-        if (std::string_view(ns) == appearance_namespace && std::string_view(key) == color_scheme_key) {
-            auto* f = static_cast<follower*>(self);
-            f->m_changed_by_signal = true;
-            f->apply(value);
-        }
-        g_variant_unref(value);
+        guarded([&] {
+            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
+            const char* ns = nullptr;
+            const char* key = nullptr;
+            GVariant* value = nullptr;
+            g_variant_get(parameters, "(&s&sv)", &ns, &key, &value);
+            if (std::string_view(ns) == appearance_namespace && std::string_view(key) == color_scheme_key) {
+                auto* f = static_cast<follower*>(self);
+                f->m_changed_by_signal = true;
+                f->apply(value);
+            }
+            g_variant_unref(value);
+        });
     }
 
     // Older portals wrap the value in one more variant than newer ones.
@@ -158,11 +167,7 @@ private:
         if (now == f->m_reported) return;
         f->m_reported = now;
         if (!f->m_listener) return;
-        try {
-            f->m_listener(now);
-        } catch (...) {
-            // A listener's failure must not unwind into GTK's signal emission.
-        }
+        guarded([&] { f->m_listener(now); });
     }
 
     theme_listener m_listener;

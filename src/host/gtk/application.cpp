@@ -1,18 +1,35 @@
-// The application, its main loop, posting to it, and the quit signals.
+// The application, its main loop, posting to it, the quit signals, and the desktop's services.
 #include <glib-unix.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 #include "host/gtk/appearance.h"
-#include "host/gtk/behaviours.h"
+#include "host/gtk/desktop.h"
+#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
-#include "shell/startup_trace.h"
+#include "support/startup_trace.h"
 
 namespace ormel::host::gtk {
 
-gtk_host::gtk_host(std::string application_id, rendering_path::acceleration acceleration)
-    : m_application_id(std::move(application_id)), m_acceleration(acceleration) {
+namespace {
+
+std::optional<std::string> process_environment(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+gtk_host::gtk_host(std::string application_id)
+    : m_application_id(std::move(application_id)),
+      m_rendering(rendering_path::choose(rendering_path::gpu_device_present(), process_environment)) {
+    // Before GTK starts and before any thread exists: the toolkit and the web engine read these
+    // variables once, and setting them later would race with other threads' getenv.
+    rendering_path::apply(m_rendering);
+    for (const auto& v : m_rendering.to_set) m_own_variables.emplace_back(v.name);
     // Before GTK starts: the web engine names its data and cache directories after the program
     // name, which GtkApplication would otherwise take from the executable's file name.
     g_set_prgname(m_application_id.c_str());
@@ -33,7 +50,7 @@ int gtk_host::run(std::function<void()> on_ready) {
     // SIGTERM and SIGINT end the program like a quit, with status 0, instead of killing it.
     m_signal_sources.push_back(g_unix_signal_add(SIGTERM, &gtk_host::on_quit_signal, this));
     m_signal_sources.push_back(g_unix_signal_add(SIGINT, &gtk_host::on_quit_signal, this));
-    shell::trace::stage("application run");
+    trace::stage("application run");
     const int status = g_application_run(G_APPLICATION(m_application.get()), 0, nullptr);
     for (guint id : m_signal_sources) g_source_remove(id);
     m_signal_sources.clear();
@@ -51,34 +68,34 @@ gboolean gtk_host::on_quit_signal(gpointer self) {
 
 void gtk_host::on_activate(GtkApplication*, gpointer self) {
     auto* host = static_cast<gtk_host*>(self);
-    shell::trace::stage("activate");
+    trace::stage("activate");
     // Activation comes again when the desktop asks an already running instance to show itself;
     // the program is ready only once.
     if (host->m_ready_called) return;
     host->m_ready_called = true;
-    // The desktop's light or dark preference is followed for the whole run. The listener is where
-    // a change becomes the windows' theme-changed event once the shell reports window events.
-    follow_desktop_appearance(host->application(), {});
-    if (!host->m_on_ready) return;
-    try {
-        host->m_on_ready();
-    } catch (...) {
-        // The core reports its own failures through its ready callback; nothing may unwind
-        // into GLib.
-        host->quit();
-    }
+    // The core reports its own failures through its ready callback; anything else that escapes
+    // ends the program rather than leaving it without a window.
+    const bool ready = guarded(false, [host] {
+        // The desktop's light or dark preference is followed for the whole run.
+        follow_desktop_appearance(host->application(), {});
+        if (host->m_on_ready) host->m_on_ready();
+        return true;
+    });
+    if (!ready) host->quit();
 }
 
 void gtk_host::on_shutdown(GtkApplication*, gpointer self) {
     auto* host = static_cast<gtk_host*>(self);
-    // A quit leaves windows open; destroying them here lets their callbacks (and what those
-    // hold) go before run() returns.
-    std::vector<GtkWindow*> windows;
-    for (const auto& e : host->m_views) {
-        if (e->native_window != nullptr) windows.push_back(e->native_window);
-    }
-    for (GtkWindow* window : windows) gtk_window_destroy(window);
-    host->m_views.clear();
+    guarded([host] {
+        // A quit leaves windows open; destroying them here lets their callbacks (and what those
+        // hold) go before run() returns.
+        std::vector<GtkWindow*> windows;
+        for (const auto& e : host->m_views) {
+            if (e->native_window != nullptr) windows.push_back(e->native_window);
+        }
+        for (GtkWindow* window : windows) gtk_window_destroy(window);
+        host->m_views.clear();
+    });
 }
 
 void gtk_host::post(task work) {
@@ -100,13 +117,7 @@ gboolean gtk_host::drain_posted(gpointer self) {
         batch.swap(host->m_posted);
         host->m_drain_scheduled = false;
     }
-    for (auto& work : batch) {
-        try {
-            work();
-        } catch (...) {
-            // A posted task has nobody to report to; the loop goes on.
-        }
-    }
+    for (auto& work : batch) guarded([&work] { work(); });
     return G_SOURCE_REMOVE;
 }
 
@@ -116,6 +127,18 @@ std::expected<void, error> gtk_host::install_menu(const menu::menu_bar& menu) {
 
 void gtk_host::show_about(const menu::about_metadata& about) {
     show_about_dialog(*this, about);
+}
+
+std::expected<void, error> gtk_host::open_with_default_handler(std::string_view url) {
+    return gtk::open_with_default_handler(url, m_own_variables);
+}
+
+std::string gtk_host::desktop_name() const {
+    return gtk::desktop_name(m_application_id);
+}
+
+std::string gtk_host::accelerator_text(const menu::shortcut& combination) const {
+    return gtk::accelerator_text(combination);
 }
 
 view_entry* gtk_host::find_by_window(std::string_view window_label) {

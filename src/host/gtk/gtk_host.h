@@ -1,8 +1,10 @@
 #pragma once
 // The GTK 4 + WebKitGTK 6.0 host: one GtkApplication, windows that each hold one WebKitWebView.
-// The implementation is split by concern: application.cpp (application, main loop, signals),
-// window.cpp (native windows), web_view.cpp (web views, network session, scripts),
-// policy_translation.cpp (navigation and new-window decisions), uri_scheme.cpp (custom schemes).
+// The implementation is split by concern: application.cpp (application, main loop, signals, the
+// desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
+// scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
+// capture, crash recovery), file_chooser.cpp, menu_bar.cpp, about_dialog.cpp, appearance.cpp,
+// uri_scheme.cpp (custom schemes), window_icon.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -16,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gobject_ptr.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/rendering_path.h"
 #include "host/host.h"
-#include "rendering_path.h"
 
 namespace ormel::host::gtk {
 
@@ -48,10 +50,11 @@ struct scheme_entry {
 
 class gtk_host final : public host {
 public:
-    /// `application_id` also becomes the program name before GTK starts, so that the web engine's
-    /// data directories carry it. Every web view gets the `acceleration` policy.
-    explicit gtk_host(std::string application_id,
-                      rendering_path::acceleration acceleration = rendering_path::acceleration::engine_default);
+    /// Chooses the rendering path for this machine and puts it into the process environment, so
+    /// construct the host first thing in main, before any thread exists. `application_id` also
+    /// becomes the program name before GTK starts, so that the web engine's data directories
+    /// carry it.
+    explicit gtk_host(std::string application_id);
     ~gtk_host() override;
 
     gtk_host(const gtk_host&) = delete;
@@ -73,11 +76,16 @@ public:
     std::expected<void, error> install_menu(const menu::menu_bar& menu) override;
     void show_about(const menu::about_metadata& about) override;
     void set_window_icon(const window_icon& icon) override;
+    std::expected<void, error> open_with_default_handler(std::string_view url) override;
+    [[nodiscard]] std::string desktop_name() const override;
+    [[nodiscard]] std::string accelerator_text(const menu::shortcut& combination) const override;
 
     // For the adapter's own files (menu bar, web-view behaviours).
     [[nodiscard]] GtkApplication* application() const { return m_application.get(); }
     [[nodiscard]] const std::string& application_id() const { return m_application_id; }
-    [[nodiscard]] rendering_path::acceleration web_view_acceleration() const { return m_acceleration; }
+    [[nodiscard]] rendering_path::acceleration web_view_acceleration() const {
+        return m_rendering.web_view_acceleration;
+    }
     /// The network session every web view shares; made with the first view.
     [[nodiscard]] WebKitNetworkSession* network_session();
     [[nodiscard]] view_entry* find_by_window(std::string_view window_label);
@@ -94,7 +102,10 @@ private:
     static gboolean drain_posted(gpointer self);
 
     std::string m_application_id;
-    rendering_path::acceleration m_acceleration;
+    rendering_path::choice m_rendering;
+    // The variables the rendering choice set: programs the window hands links to start without
+    // them, as they would from the desktop.
+    std::vector<std::string> m_own_variables;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitNetworkSession> m_session;
     std::function<void()> m_on_ready;
@@ -110,13 +121,39 @@ private:
     bool m_drain_scheduled = false;
 };
 
-// Implemented in window.cpp, web_view.cpp and policy_translation.cpp.
-/// Makes the native window of `entry`, puts `view` in it and sizes it (content area = the view).
+// ---- What the adapter's files give each other ------------------------------------------------
+
+/// window.cpp: makes the native window of `entry`, puts `view` in it and sizes it (content area
+/// = the view).
 [[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
-/// Makes the web view of `entry` (not yet loading).
+
+/// web_view.cpp: makes the web view of `entry` (not yet loading).
 [[nodiscard]] std::expected<WebKitWebView*, error> make_web_view(view_entry& entry,
                                                                  const std::vector<user_script>& scripts);
-/// Connects the navigation and new-window decisions of `entry`'s view to its handlers.
+/// web_view.cpp: connects the navigation and new-window decisions of `entry`'s view to its
+/// handlers.
 void attach_policy(view_entry& entry);
+
+/// web_view_behaviours.cpp: the engine settings every web view is made with.
+[[nodiscard]] gobject_ptr<WebKitSettings> make_web_view_settings();
+/// web_view_behaviours.cpp: the website policies every web view is made with (construct-only).
+[[nodiscard]] gobject_ptr<WebKitWebsitePolicies> make_website_policies();
+/// web_view_behaviours.cpp: the web view's own behaviours (responses, downloads, capture
+/// permission, crash recovery). Called once the view exists, before it loads anything. Every
+/// handler is connected with the view's entry as its data, so that the window's
+/// disconnect-by-data removes it with the others.
+void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
+
+/// file_chooser.cpp: file inputs open the desktop's file dialog, modal over the window.
+void attach_file_chooser(view_entry& entry);
+
+/// menu_bar.cpp: makes `menu` the application's menu bar.
+[[nodiscard]] std::expected<void, error> install_menu_bar(gtk_host& host, const menu::menu_bar& menu);
+/// menu_bar.cpp: what each new window gets besides its web view (the menu bar inside it, the
+/// keyboard shortcuts). Called before the window is shown.
+void attach_window_behaviours(gtk_host& host, view_entry& entry);
+
+/// about_dialog.cpp: shows the standard About panel over the active window.
+void show_about_dialog(gtk_host& host, const menu::about_metadata& about);
 
 }  // namespace ormel::host::gtk

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/gtk/behaviours.h"
-#include "gobject_ptr.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
 #include "menu/desktop_shortcut.h"
 #include "menu/menu.h"
@@ -76,7 +76,7 @@ struct menu_state {
     return static_cast<menu_state*>(g_object_get_data(G_OBJECT(app), state_key));
 }
 
-[[nodiscard]] gobject_ptr<GMenuItem> make_item(const menu::item& it) {
+[[nodiscard]] gobject_ptr<GMenuItem> make_item(const gtk_host& host, const menu::item& it) {
     const std::string label = escape_mnemonics(it.title);
     if (it.submenu) {
         // Services: the desktop has no services to offer, so the submenu stays empty.
@@ -88,13 +88,13 @@ struct menu_state {
     // The label only; the shortcut itself is the window's shortcut controller's, so that the page
     // sees the key first.
     if (const auto keys = menu::desktop_shortcut(it)) {
-        g_menu_item_set_attribute(item.get(), "accel", "s", menu::accelerator_text(*keys).c_str());
+        g_menu_item_set_attribute(item.get(), "accel", "s", host.accelerator_text(*keys).c_str());
     }
     return item;
 }
 
 // One GMenu per submenu; separators become section boundaries, as GTK draws them.
-[[nodiscard]] gobject_ptr<GMenu> make_submenu(const menu::submenu& sub, GMenu* window_list) {
+[[nodiscard]] gobject_ptr<GMenu> make_submenu(const gtk_host& host, const menu::submenu& sub, GMenu* window_list) {
     auto result = gobject_ptr<GMenu>::adopt(g_menu_new());
     auto section = gobject_ptr<GMenu>::adopt(g_menu_new());
     const auto flush = [&] {
@@ -107,18 +107,18 @@ struct menu_state {
             flush();
             continue;
         }
-        g_menu_append_item(section.get(), make_item(it).get());
+        g_menu_append_item(section.get(), make_item(host, it).get());
     }
     flush();
     if (window_list != nullptr) g_menu_append_section(result.get(), nullptr, G_MENU_MODEL(window_list));
     return result;
 }
 
-[[nodiscard]] gobject_ptr<GMenu> make_model(const menu::menu_bar& bar, GMenu* window_list) {
+[[nodiscard]] gobject_ptr<GMenu> make_model(const gtk_host& host, const menu::menu_bar& bar, GMenu* window_list) {
     auto model = gobject_ptr<GMenu>::adopt(g_menu_new());
     for (const menu::submenu& sub : bar.submenus) {
         const bool is_window_menu = sub.id == menu::window_menu_id;
-        auto submenu = make_submenu(sub, is_window_menu ? window_list : nullptr);
+        auto submenu = make_submenu(host, sub, is_window_menu ? window_list : nullptr);
         g_menu_append_submenu(model.get(), escape_mnemonics(sub.title).c_str(), G_MENU_MODEL(submenu.get()));
     }
     return model;
@@ -148,32 +148,42 @@ void refresh_window_list(GtkApplication* app) {
 }
 
 void on_window_title(GObject* window, GParamSpec*, gpointer) {
-    GtkApplication* app = gtk_window_get_application(GTK_WINDOW(window));
-    if (app != nullptr) refresh_window_list(app);
+    guarded([&] {
+        GtkApplication* app = gtk_window_get_application(GTK_WINDOW(window));
+        if (app != nullptr) refresh_window_list(app);
+    });
 }
 
 void on_window_added(GtkApplication* app, GtkWindow* window, gpointer) {
-    g_signal_connect(window, "notify::title", G_CALLBACK(on_window_title), nullptr);
-    refresh_window_list(app);
+    guarded([&] {
+        g_signal_connect(window, "notify::title", G_CALLBACK(on_window_title), nullptr);
+        refresh_window_list(app);
+    });
 }
 
 void on_window_removed(GtkApplication* app, GtkWindow* window, gpointer) {
-    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_window_title), nullptr);
-    refresh_window_list(app);
+    guarded([&] {
+        g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_window_title), nullptr);
+        refresh_window_list(app);
+    });
 }
 
 // ---- Application actions ---------------------------------------------------------------------
 
 void on_about(GSimpleAction*, GVariant*, gpointer app) {
-    if (menu_state* state = state_of(GTK_APPLICATION(app))) show_about_dialog(*state->host, state->menu.about);
+    guarded([&] {
+        if (menu_state* state = state_of(GTK_APPLICATION(app))) show_about_dialog(*state->host, state->menu.about);
+    });
 }
 
 // The desktop has no "hide the application": minimising every window is the nearest thing, and
 // the windows come back from the task bar as they were.
 void on_hide(GSimpleAction*, GVariant*, gpointer app) {
-    for (GList* l = gtk_application_get_windows(GTK_APPLICATION(app)); l != nullptr; l = l->next) {
-        gtk_window_minimize(GTK_WINDOW(l->data));
-    }
+    guarded([&] {
+        for (GList* l = gtk_application_get_windows(GTK_APPLICATION(app)); l != nullptr; l = l->next) {
+            gtk_window_minimize(GTK_WINDOW(l->data));
+        }
+    });
 }
 
 // A program cannot hide the other programs here; the item is shown, disabled (see below).
@@ -181,16 +191,20 @@ void on_hide_others(GSimpleAction*, GVariant*, gpointer) {}
 
 // Quitting ends the loop directly: no window is asked whether it may close.
 void on_quit(GSimpleAction*, GVariant*, gpointer app) {
-    if (menu_state* state = state_of(GTK_APPLICATION(app))) {
-        state->host->quit();
-    } else {
-        g_application_quit(G_APPLICATION(app));
-    }
+    guarded([&] {
+        if (menu_state* state = state_of(GTK_APPLICATION(app))) {
+            state->host->quit();
+        } else {
+            g_application_quit(G_APPLICATION(app));
+        }
+    });
 }
 
 void on_present_window(GSimpleAction*, GVariant* id, gpointer app) {
-    GtkWindow* window = gtk_application_get_window_by_id(GTK_APPLICATION(app), g_variant_get_uint32(id));
-    if (window != nullptr) gtk_window_present(window);
+    guarded([&] {
+        GtkWindow* window = gtk_application_get_window_by_id(GTK_APPLICATION(app), g_variant_get_uint32(id));
+        if (window != nullptr) gtk_window_present(window);
+    });
 }
 
 void add_application_actions(GtkApplication* app) {
@@ -211,7 +225,9 @@ void install_model(GtkApplication* app) {
     if (menu_state* state = state_of(app)) gtk_application_set_menubar(app, G_MENU_MODEL(state->model.get()));
 }
 
-void on_startup(GApplication* app, gpointer) { install_model(GTK_APPLICATION(app)); }
+void on_startup(GApplication* app, gpointer) {
+    guarded([app] { install_model(GTK_APPLICATION(app)); });
+}
 
 // ---- Window actions --------------------------------------------------------------------------
 
@@ -229,8 +245,10 @@ constexpr const char* target_key = "ormel-menu-target";
 
 // Edits go to the page: the web view is the window's only focusable content.
 void run_editing_command(gpointer data, const char* command) {
-    window_target& t = target(data);
-    if (t.view != nullptr) webkit_web_view_execute_editing_command(t.view, command);
+    guarded([&] {
+        window_target& t = target(data);
+        if (t.view != nullptr) webkit_web_view_execute_editing_command(t.view, command);
+    });
 }
 
 void on_undo(GSimpleAction*, GVariant*, gpointer data) { run_editing_command(data, WEBKIT_EDITING_COMMAND_UNDO); }
@@ -245,23 +263,31 @@ void on_select_all(GSimpleAction*, GVariant*, gpointer data) {
 // The window-state items use the host's own requests, so the menu and the core ask for the
 // same thing in the same way. Closing takes the path of the title bar's close button.
 void on_close(GSimpleAction*, GVariant*, gpointer data) {
-    window_target& t = target(data);
-    (void)t.host->close_window(t.label);
+    guarded([&] {
+        window_target& t = target(data);
+        (void)t.host->close_window(t.label);
+    });
 }
 
 void on_minimize(GSimpleAction*, GVariant*, gpointer data) {
-    window_target& t = target(data);
-    (void)t.host->minimize_window(t.label);
+    guarded([&] {
+        window_target& t = target(data);
+        (void)t.host->minimize_window(t.label);
+    });
 }
 
 void on_zoom(GSimpleAction*, GVariant*, gpointer data) {
-    window_target& t = target(data);
-    (void)t.host->toggle_maximize_window(t.label);
+    guarded([&] {
+        window_target& t = target(data);
+        (void)t.host->toggle_maximize_window(t.label);
+    });
 }
 
 void on_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
-    window_target& t = target(data);
-    (void)t.host->toggle_fullscreen_window(t.label);
+    guarded([&] {
+        window_target& t = target(data);
+        (void)t.host->toggle_fullscreen_window(t.label);
+    });
 }
 
 constexpr GActionEntry window_entries[] = {
@@ -291,7 +317,7 @@ void add_window_actions(GtkWindow* window, window_target* data) {
 
 // The shortcuts sit on the window in the bubble phase: a key reaches them only after the web
 // view (and the page, which may cancel it) has let it go.
-void add_shortcuts(GtkWindow* window, const menu::menu_bar& bar) {
+void add_shortcuts(const gtk_host& host, GtkWindow* window, const menu::menu_bar& bar) {
     GtkEventController* controller = gtk_shortcut_controller_new();
     gtk_event_controller_set_name(controller, "ormel-menu-shortcuts");
     gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
@@ -301,7 +327,7 @@ void add_shortcuts(GtkWindow* window, const menu::menu_bar& bar) {
             const auto keys = menu::desktop_shortcut(it);
             const char* name = it.action ? detailed_name(*it.action) : nullptr;
             if (!keys || name == nullptr) continue;
-            std::string accel = menu::accelerator_text(*keys);
+            std::string accel = host.accelerator_text(*keys);
             if (std::ranges::find(seen, accel) != seen.end()) continue;  // Close Window is listed twice
             GtkShortcutTrigger* trigger = gtk_shortcut_trigger_parse_string(accel.c_str());
             if (trigger == nullptr) continue;
@@ -316,8 +342,10 @@ void add_shortcuts(GtkWindow* window, const menu::menu_bar& bar) {
 // In full screen, for the page's element or the whole window, the page gets the whole screen: the
 // menu bar steps aside and comes back when full screen ends. Its shortcuts keep working.
 void on_fullscreened(GObject* window, GParamSpec*, gpointer) {
-    auto* app_window = GTK_APPLICATION_WINDOW(window);
-    gtk_application_window_set_show_menubar(app_window, !gtk_window_is_fullscreen(GTK_WINDOW(window)));
+    guarded([&] {
+        auto* app_window = GTK_APPLICATION_WINDOW(window);
+        gtk_application_window_set_show_menubar(app_window, !gtk_window_is_fullscreen(GTK_WINDOW(window)));
+    });
 }
 
 }  // namespace
@@ -331,7 +359,7 @@ std::expected<void, error> install_menu_bar(gtk_host& host, const menu::menu_bar
     state->host = &host;
     state->menu = menu;
     state->window_list = gobject_ptr<GMenu>::adopt(g_menu_new());
-    state->model = make_model(state->menu, state->window_list.get());
+    state->model = make_model(host, state->menu, state->window_list.get());
     g_object_set_data_full(G_OBJECT(app), state_key, state.release(),
                            [](gpointer p) { delete static_cast<menu_state*>(p); });
 
@@ -358,7 +386,7 @@ void attach_window_behaviours(gtk_host& host, view_entry& entry) {
     g_object_set_data_full(G_OBJECT(window), target_key, data,
                            [](gpointer p) { delete static_cast<window_target*>(p); });
     add_window_actions(window, data);
-    add_shortcuts(window, state->menu);
+    add_shortcuts(host, window, state->menu);
     if (GTK_IS_APPLICATION_WINDOW(window)) {
         gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
         g_signal_connect(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), nullptr);

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
 
 namespace ormel::host::gtk {
@@ -99,13 +100,14 @@ scheme_request to_request(gtk_host& host, WebKitURISchemeRequest* request) {
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* entry = static_cast<scheme_entry*>(data);
-    try {
+    const bool handed = guarded(false, [&] {
         entry->handler(to_request(*entry->host, request), pending_reply(*entry->host, request));
-    } catch (...) {
-        const std::unique_ptr<GError, decltype(&g_error_free)> failure(
-            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the scheme handler failed"), &g_error_free);
-        webkit_uri_scheme_request_finish_error(request, failure.get());
-    }
+        return true;
+    });
+    if (handed) return;
+    const std::unique_ptr<GError, decltype(&g_error_free)> failure(
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the scheme handler failed"), &g_error_free);
+    webkit_uri_scheme_request_finish_error(request, failure.get());
 }
 
 }  // namespace

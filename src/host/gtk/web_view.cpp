@@ -1,10 +1,11 @@
-// Web views: the shared network session, creation with the view's scripts, loading and script
-// evaluation.
+// Web views: the shared network session, creation with the view's scripts, loading, script
+// evaluation, and the engine's navigation and new-window decisions translated into the core's
+// requests and the core's answers back (response decisions belong to web_view_behaviours.cpp).
 #include <string>
 
-#include "host/gtk/behaviours.h"
+#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
-#include "shell/startup_trace.h"
+#include "support/startup_trace.h"
 
 namespace ormel::host::gtk {
 
@@ -14,27 +15,27 @@ namespace {
 // The first frame the window draws after the page has committed: the closest the toolkit comes
 // to the page's first paint.
 void on_frame_after_commit(GdkFrameClock* clock, gpointer) {
-    shell::trace::stage("first frame after commit");
+    trace::stage("first frame after commit");
     g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_frame_after_commit), nullptr);
 }
 
 gboolean on_first_decision(WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer) {
-    shell::trace::stage("first policy decision");
+    trace::stage("first policy decision");
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_first_decision), nullptr);
     return FALSE;  // the view's own policy decides
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     switch (event) {
-        case WEBKIT_LOAD_STARTED: shell::trace::stage("load started"); break;
-        case WEBKIT_LOAD_REDIRECTED: shell::trace::stage("load redirected"); break;
+        case WEBKIT_LOAD_STARTED: trace::stage("load started"); break;
+        case WEBKIT_LOAD_REDIRECTED: trace::stage("load redirected"); break;
         case WEBKIT_LOAD_COMMITTED:
-            shell::trace::stage("load committed");
+            trace::stage("load committed");
             if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view))) {
                 g_signal_connect(clock, "after-paint", G_CALLBACK(on_frame_after_commit), nullptr);
             }
             break;
-        case WEBKIT_LOAD_FINISHED: shell::trace::stage("load finished"); break;
+        case WEBKIT_LOAD_FINISHED: trace::stage("load finished"); break;
     }
 }
 #endif
@@ -71,7 +72,7 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
         webkit_user_script_unref(script);
     }
     WebKitNetworkSession* session = entry.host->network_session();
-    shell::trace::stage("network session ready");
+    trace::stage("network session ready");
     auto settings = make_web_view_settings();
     if (entry.host->web_view_acceleration() == rendering_path::acceleration::never) {
         webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -83,7 +84,7 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
                                                        "settings", settings.get(),
                                                        "website-policies", policies.get(), nullptr));
     if (view == nullptr) return std::unexpected(error{"the web view could not be created"});
-    shell::trace::stage("web view created");
+    trace::stage("web view created");
 #ifdef ORMEL_STARTUP_TRACE
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_first_decision), nullptr);
@@ -104,6 +105,68 @@ std::expected<void, error> gtk_host::evaluate_script(std::string_view webview, s
     webkit_web_view_evaluate_javascript(entry->view, script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
     return {};
+}
+
+// ---- Navigation and new-window decisions ------------------------------------------------------
+
+namespace {
+
+navigation_request to_request(WebKitNavigationAction* action) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    return navigation_request{
+        .url = uri != nullptr ? uri : "",
+        // WebKitGTK 6.0 does not say which frame navigates, nor whether a navigation will be a
+        // download: downloads are caught when the network session starts them.
+        .main_frame = std::nullopt,
+        .is_download = false,
+        .is_redirect = webkit_navigation_action_is_redirect(action) != FALSE,
+        .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+    };
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    auto* entry = static_cast<view_entry*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // Let it through: the engine then emits "create", where the new-window handler decides
+        // for this request and for window.open alike.
+        return FALSE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const auto answer = guarded(navigation_decision::cancel, [&] {
+        return entry->on_navigation ? entry->on_navigation(to_request(action)) : navigation_decision::allow;
+    });
+    if (answer == navigation_decision::allow) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto* entry = static_cast<view_entry*>(data);
+    if (!entry->on_new_window) return nullptr;
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    // The features of window.open are known only on the new view, which is never made.
+    new_window_request r{
+        .url = uri != nullptr ? uri : "",
+        .features = {},
+        .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+    };
+    guarded([&] { static_cast<void>(entry->on_new_window(r)); });
+    // Whatever the answer, no second window is opened: nothing in the program asks for one.
+    return nullptr;
+}
+
+}  // namespace
+
+void attach_policy(view_entry& entry) {
+    g_signal_connect(entry.view, "decide-policy", G_CALLBACK(on_decide_policy), &entry);
+    g_signal_connect(entry.view, "create", G_CALLBACK(on_create), &entry);
 }
 
 }  // namespace ormel::host::gtk

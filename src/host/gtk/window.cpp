@@ -1,9 +1,9 @@
 // Native windows: creation, the content-area size, centring, and the window-state requests.
 #include <algorithm>
 
-#include "host/gtk/behaviours.h"
+#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
-#include "shell/startup_trace.h"
+#include "support/startup_trace.h"
 
 // Xlib last: its macros (None, Status, Bool...) would clash with the headers above.
 #include <gdk/x11/gdkx.h>
@@ -74,40 +74,41 @@ void centre_on_x11(GtkWindow* window) {
 }
 
 void on_realize(GtkWidget* widget, gpointer data) {
-    auto* entry = static_cast<view_entry*>(data);
-    auto* content = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), content_box_key));
-    const auto inner = entry->window.inner_size;
-    // The content area is the web view: whatever the window shows besides it is added on top.
-    const int extra = chrome_height(widget, content, GTK_WIDGET(entry->view), inner.width);
-    gtk_window_set_default_size(GTK_WINDOW(widget), inner.width, inner.height + extra);
-    if (entry->window.centered) centre_on_x11(GTK_WINDOW(widget));
-    shell::trace::stage("window realized");
+    guarded([&] {
+        auto* entry = static_cast<view_entry*>(data);
+        auto* content = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), content_box_key));
+        const auto inner = entry->window.inner_size;
+        // The content area is the web view: whatever the window shows besides it is added on top.
+        const int extra = chrome_height(widget, content, GTK_WIDGET(entry->view), inner.width);
+        gtk_window_set_default_size(GTK_WINDOW(widget), inner.width, inner.height + extra);
+        if (entry->window.centered) centre_on_x11(GTK_WINDOW(widget));
+        trace::stage("window realized");
+    });
 }
 
 #ifdef ORMEL_STARTUP_TRACE
 void on_first_frame(GdkFrameClock* clock, gpointer) {
-    shell::trace::stage("window first frame");
+    trace::stage("window first frame");
     g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_first_frame), nullptr);
 }
 #endif
 
 void on_map([[maybe_unused]] GtkWidget* widget, gpointer) {
-    shell::trace::stage("window mapped");
-#ifdef ORMEL_STARTUP_TRACE
-    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
-        g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_frame), nullptr);
-    }
-#endif
+    guarded([&] {
+        trace::stage("window mapped");
+    #ifdef ORMEL_STARTUP_TRACE
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
+            g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_frame), nullptr);
+        }
+    #endif
+    });
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
     auto* entry = static_cast<view_entry*>(data);
     if (!entry->events.on_close_requested) return FALSE;
-    try {
-        return entry->events.on_close_requested() ? FALSE : TRUE;
-    } catch (...) {
-        return FALSE;
-    }
+    // TRUE keeps the window open; a failing callback lets it close, as without one.
+    return guarded(FALSE, [entry] { return entry->events.on_close_requested() ? FALSE : TRUE; });
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
@@ -116,12 +117,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     g_signal_handlers_disconnect_by_data(entry->native_window, entry);
     auto on_destroyed = std::move(entry->events.on_destroyed);
     entry->host->forget(entry);  // `entry` is gone from here on
-    if (on_destroyed) {
-        try {
-            on_destroyed();
-        } catch (...) {
-        }
-    }
+    if (on_destroyed) guarded([&on_destroyed] { on_destroyed(); });
 }
 
 }  // namespace
@@ -159,13 +155,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
 
 std::expected<void, error> gtk_host::create_window(window_options window, webview_options webview,
                                                    window_events events) {
-    shell::trace::stage("window requested");
-    if (find_by_window(window.label) != nullptr) {
-        return std::unexpected(error{"a window with label `" + window.label + "` already exists"});
-    }
-    if (find_by_webview(webview.label) != nullptr) {
-        return std::unexpected(error{"a webview with label `" + webview.label + "` already exists"});
-    }
+    trace::stage("window requested");
     auto entry = std::make_unique<view_entry>();
     entry->host = this;
     entry->window = std::move(window);
@@ -186,7 +176,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     // The page is asked for as soon as its decisions are in place: the engine starts its web
     // process and the request while the window and its menu bar are still being made.
     webkit_web_view_load_uri(e.view, webview.url.c_str());
-    shell::trace::stage("load requested");
+    trace::stage("load requested");
 
     if (auto made = make_window(e, e.view); !made) {
         webkit_web_view_stop_loading(e.view);
@@ -195,7 +185,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
         return std::unexpected(std::move(made.error()));
     }
     attach_window_behaviours(*this, e);
-    shell::trace::stage("window created");
+    trace::stage("window created");
     gtk_window_present(e.native_window);
     if (e.window.focused) gtk_widget_grab_focus(GTK_WIDGET(e.view));
     return {};

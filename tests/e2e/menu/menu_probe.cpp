@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "host/gtk/gtk_host.h"
-#include "main_window.h"
+#include "policy/main_window.h"
 #include "manifest/manifest.h"
 #include "shell/builder.h"
-#include "start_url.h"
+#include "policy/start_url.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ private:
 }  // namespace
 
 int main() {
-    auto start = start_url::select_start_url(start_url::process_environment, "about:blank");
+    auto start = policy::select_start_url(policy::process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
     auto builder = shell::builder::create();
@@ -217,7 +217,7 @@ int main() {
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
     auto reader = std::make_unique<probe>(host.application());
     builder->set_setup([start = *start, &reader](shell::app& app) {
-        auto made = main_window::create_main_window(app, start);
+        auto made = policy::create_main_window(app, start);
         if (made) reader->start();
         return made;
     });

@@ -32,7 +32,7 @@ struct ran_app {
 // Once the loop has ended, every request the shell would hand to it is refused the same way.
 struct late_request {
     std::string name;
-    std::function<std::expected<void, shell::error>(shell::app&)> send;
+    std::function<std::expected<void, ormel::error>(shell::app&)> send;
 };
 
 void PrintTo(const late_request& r, std::ostream* os) { *os << r.name; }
@@ -53,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
     requests, after_the_loop,
     testing::Values(
         late_request{"create_window",
-                     [](shell::app& app) -> std::expected<void, shell::error> {
-                         shell::window_description w;
+                     [](shell::app& app) -> std::expected<void, ormel::error> {
+                         host::window_options w;
                          w.label = "main";
-                         shell::webview_description v;
+                         host::webview_options v;
                          v.label = "main";
                          v.url = "https://a.test/";
                          auto made = app.create_webview_window(std::move(w), std::move(v));
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         late_request{"evaluate_script", [](shell::app& app) { return app.evaluate_script("main", "1"); }},
         late_request{"post_to_main", [](shell::app& app) { return app.post_to_main([] {}); }},
         late_request{"run_again",
-                     [](shell::app& app) -> std::expected<void, shell::error> {
+                     [](shell::app& app) -> std::expected<void, ormel::error> {
                          auto ran = app.run();
                          if (!ran) return std::unexpected(ran.error());
                          return {};
@@ -88,9 +88,9 @@ TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {
 // build, with the platform's description, which start-up turns into its fatal message.
 class menuless_host : public test_support::fake_host {
 public:
-    std::expected<void, ormel::host::error> install_menu(const menu::menu_bar& bar) override {
+    std::expected<void, ormel::error> install_menu(const menu::menu_bar& bar) override {
         seen = bar;
-        return std::unexpected(ormel::host::error{"no menu bar here"});
+        return std::unexpected(ormel::error{"no menu bar here"});
     }
     menu::menu_bar seen;
 };

@@ -45,14 +45,14 @@ struct fixture {
     }
 };
 
-shell::window_description window_named(std::string label) {
-    shell::window_description w;
+host::window_options window_named(std::string label) {
+    host::window_options w;
     w.label = std::move(label);
     w.title = "t";
     return w;
 }
-shell::webview_description webview_named(std::string label, shell::navigation_callback nav = {}) {
-    shell::webview_description v;
+host::webview_options webview_named(std::string label, host::navigation_handler nav = {}) {
+    host::webview_options v;
     v.label = std::move(label);
     v.url = "https://a.test/";
     v.on_navigation = std::move(nav);
@@ -91,7 +91,7 @@ TEST(builder, refuses_two_extensions_of_one_name) {
 
 TEST(app, runs_the_setup_hook_once_when_the_loop_is_ready) {
     int calls = 0;
-    fixture f([&](shell::app& a) -> std::expected<void, shell::error> {
+    fixture f([&](shell::app& a) -> std::expected<void, ormel::error> {
         ++calls;
         EXPECT_EQ(f.host.runs, 1) << "the hook runs inside the loop";
         if (auto made = a.create_webview_window(window_named("main"), webview_named("main")); !made) {
@@ -108,8 +108,8 @@ TEST(app, runs_the_setup_hook_once_when_the_loop_is_ready) {
 }
 
 TEST(app, a_failing_setup_hook_ends_the_loop_with_the_setup_message) {
-    fixture f([](shell::app&) -> std::expected<void, shell::error> {
-        return std::unexpected(shell::error{"a window with label `main` already exists"});
+    fixture f([](shell::app&) -> std::expected<void, ormel::error> {
+        return std::unexpected(ormel::error{"a window with label `main` already exists"});
     });
     auto status = f.app->run();
     ASSERT_FALSE(status.has_value());
@@ -120,7 +120,7 @@ TEST(app, a_failing_setup_hook_ends_the_loop_with_the_setup_message) {
 }
 
 TEST(app, a_throwing_setup_hook_is_a_setup_failure) {
-    fixture f([](shell::app&) -> std::expected<void, shell::error> { throw std::runtime_error("boom"); });
+    fixture f([](shell::app&) -> std::expected<void, ormel::error> { throw std::runtime_error("boom"); });
     auto status = f.app->run();
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().description, "Failed to setup app: error encountered during setup hook: boom");
@@ -230,7 +230,7 @@ TEST(app, work_posted_from_a_worker_reaches_the_main_loop) {
     std::atomic<bool> done{false};
     bool ran_on_main = false;
     f.app->tasks().submit([&] {
-        f.app->post_to_main([&] { ran_on_main = true; });
+        EXPECT_TRUE(f.app->post_to_main([&] { ran_on_main = true; }).has_value());
         done = true;
     });
     while (!done) std::this_thread::yield();

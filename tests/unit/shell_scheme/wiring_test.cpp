@@ -20,7 +20,7 @@ namespace h = ormel::host;
 // Keeps the handlers it is given, so that a test can play the engine's requests.
 class scheme_host : public test_support::fake_host {
 public:
-    std::expected<void, h::error> register_scheme(std::string scheme, h::scheme_options options,
+    std::expected<void, ormel::error> register_scheme(std::string scheme, h::scheme_options options,
                                                   h::scheme_handler handler) override {
         registered.push_back({scheme, options});
         handlers.emplace(scheme, std::move(handler));
@@ -51,10 +51,10 @@ protected:
     }
 
     void open(std::string label, std::string url) {
-        shell::window_description window;
+        host::window_options window;
         window.label = label;
         window.title = "t";
-        shell::webview_description webview;
+        host::webview_options webview;
         webview.label = std::move(label);
         webview.url = std::move(url);
         ASSERT_TRUE(app->create_webview_window(std::move(window), std::move(webview)).has_value());

@@ -31,6 +31,10 @@ public:
     int runs = 0;
     int quits = 0;
     int menus_installed = 0;
+    /// What was handed to the desktop's default handler, in order.
+    std::vector<std::string> opened;
+    /// The name the desktop shows for the program: none, as for an uninstalled build.
+    std::string name;
     /// When set, the next create_window fails with this description.
     std::optional<std::string> fail_next_create;
 
@@ -60,45 +64,53 @@ public:
             ++ran;
         }
     }
-    std::expected<void, h::error> register_scheme(std::string scheme, h::scheme_options,
+    std::expected<void, ormel::error> register_scheme(std::string scheme, h::scheme_options,
                                                      h::scheme_handler) override {
         schemes.push_back(std::move(scheme));
         return {};
     }
-    std::expected<void, h::error> create_window(h::window_options options, h::webview_options webview,
+    std::expected<void, ormel::error> create_window(h::window_options options, h::webview_options webview,
                                                    h::window_events events) override {
         if (fail_next_create) {
             auto description = std::move(*fail_next_create);
             fail_next_create.reset();
-            return std::unexpected(h::error{std::move(description)});
+            return std::unexpected(ormel::error{std::move(description)});
         }
         windows.push_back({std::move(options), std::move(webview), std::move(events)});
         return {};
     }
-    std::expected<void, h::error> navigate(std::string_view webview, std::string_view url) override {
-        if (!find_webview(webview)) return std::unexpected(h::error{"no such web view"});
+    std::expected<void, ormel::error> navigate(std::string_view webview, std::string_view url) override {
+        if (!find_webview(webview)) return std::unexpected(ormel::error{"no such web view"});
         navigations.emplace_back(webview, url);
         return {};
     }
-    std::expected<void, h::error> evaluate_script(std::string_view webview, std::string script) override {
-        if (!find_webview(webview)) return std::unexpected(h::error{"no such web view"});
+    std::expected<void, ormel::error> evaluate_script(std::string_view webview, std::string script) override {
+        if (!find_webview(webview)) return std::unexpected(ormel::error{"no such web view"});
         scripts.emplace_back(webview, std::move(script));
         return {};
     }
-    std::expected<void, h::error> close_window(std::string_view label) override { return destroy(label); }
-    std::expected<void, h::error> minimize_window(std::string_view) override { return {}; }
-    std::expected<void, h::error> toggle_maximize_window(std::string_view) override { return {}; }
-    std::expected<void, h::error> toggle_fullscreen_window(std::string_view) override { return {}; }
-    std::expected<void, h::error> install_menu(const menu::menu_bar&) override {
+    std::expected<void, ormel::error> close_window(std::string_view label) override { return destroy(label); }
+    std::expected<void, ormel::error> minimize_window(std::string_view) override { return {}; }
+    std::expected<void, ormel::error> toggle_maximize_window(std::string_view) override { return {}; }
+    std::expected<void, ormel::error> toggle_fullscreen_window(std::string_view) override { return {}; }
+    std::expected<void, ormel::error> install_menu(const menu::menu_bar&) override {
         ++menus_installed;
         return {};
     }
     void show_about(const menu::about_metadata&) override {}
+    std::expected<void, ormel::error> open_with_default_handler(std::string_view url) override {
+        opened.emplace_back(url);
+        return {};
+    }
+    std::string desktop_name() const override { return name; }
+    std::string accelerator_text(const menu::shortcut& combination) const override {
+        return std::string(combination.key);
+    }
 
     /// The window as the platform destroys it: gone, and the core told so.
-    std::expected<void, h::error> destroy(std::string_view label) {
+    std::expected<void, ormel::error> destroy(std::string_view label) {
         auto it = std::ranges::find_if(windows, [&](const window& w) { return w.options.label == label; });
-        if (it == windows.end()) return std::unexpected(h::error{"no such window"});
+        if (it == windows.end()) return std::unexpected(ormel::error{"no such window"});
         auto events = std::move(it->events);
         windows.erase(it);
         if (events.on_destroyed) events.on_destroyed();

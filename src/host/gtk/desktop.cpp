@@ -1,0 +1,102 @@
+#include "host/gtk/desktop.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include <array>
+
+#include <memory>
+#include <string>
+
+#include "host/gtk/gobject_ptr.h"
+
+namespace ormel::host::gtk {
+namespace {
+
+struct error_free {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using error_ptr = std::unique_ptr<GError, error_free>;
+
+// A launch context only where something is withheld: without one GIO starts the handler with
+// this process's environment, as before.
+[[nodiscard]] gobject_ptr<GAppLaunchContext> context_without(std::span<const std::string> withheld) {
+    if (withheld.empty()) return {};
+    auto context = gobject_ptr<GAppLaunchContext>::adopt(g_app_launch_context_new());
+    for (const auto& name : withheld) g_app_launch_context_unsetenv(context.get(), name.c_str());
+    return context;
+}
+
+// RFC 3986: scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ), then ":". A text that passes
+// starts with a letter, so no handler can mistake it for one of its options.
+[[nodiscard]] bool begins_with_scheme(std::string_view text) {
+    auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !is_alpha(text.front())) return false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') return true;
+        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
+[[nodiscard]] std::unexpected<error> failure(std::string_view target, std::string_view why) {
+    return std::unexpected(
+        error{"Cannot open \"" + std::string(target) + "\": " + std::string(why)});
+}
+
+}  // namespace
+
+std::expected<void, error> open_with_default_handler(std::string_view target, std::span<const std::string> withheld) {
+    if (!begins_with_scheme(target)) return failure(target, "not an absolute URL");
+    // GIO wants a C string; a NUL inside would silently cut the address short.
+    if (target.find('\0') != std::string_view::npos) {
+        return failure(target, "the address contains a NUL character");
+    }
+    const std::string uri(target);
+    // The default handler comes from the user's mimeapps.list (or the desktop portal inside a
+    // sandbox). GIO quotes the address into the handler's command line as exactly one argument,
+    // runs no shell, and returns once the handler is started.
+    const auto context = context_without(withheld);
+    GError* raw_error = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw_error)) return {};
+    const error_ptr error(raw_error);
+    return failure(target, error ? error->message : "the default handler failed");
+}
+
+std::string desktop_name(std::string_view application_id) {
+    // GLib falls back to the program name when no application name was set; that fallback is a
+    // file name, not a name the desktop shows, so it does not count.
+    const char* set_name = g_get_application_name();
+    const char* program = g_get_prgname();
+    if (set_name != nullptr && (program == nullptr || std::string_view(set_name) != program)) return set_name;
+
+    if (application_id.empty()) return {};
+    const std::string desktop_id = std::string(application_id) + ".desktop";
+    const auto entry = gobject_ptr<GDesktopAppInfo>::adopt(g_desktop_app_info_new(desktop_id.c_str()));
+    if (!entry) return {};
+    const char* name = g_app_info_get_name(G_APP_INFO(entry.get()));  // localized by the entry's Name[xx]
+    return name != nullptr ? name : "";
+}
+
+std::string accelerator_text(const menu::shortcut& combination) {
+    struct name {
+        menu::modifier bit;
+        std::string_view text;
+    };
+    static constexpr std::array<name, 4> names{{
+        {menu::modifier::primary, "<Primary>"},
+        {menu::modifier::control, "<Control>"},
+        {menu::modifier::shift, "<Shift>"},
+        {menu::modifier::alt, "<Alt>"},
+    }};
+    std::string text;
+    for (const name& n : names) {
+        if (menu::has(combination.modifiers, n.bit)) text += n.text;
+    }
+    text += combination.key;
+    return text;
+}
+
+}  // namespace ormel::host::gtk

@@ -1,0 +1,15 @@
+#pragma once
+// Whether a page may use the camera and microphone.
+
+#include "host/host.h"
+#include "url/url.h"
+
+namespace ormel::policy {
+
+/// Camera and microphone are granted without a prompt of the shell's own, but only while the
+/// page shown by the web view (`request.page_url`, its top-level address) is internal to the
+/// window whose start address is `reference`. An address that does not parse, a request for
+/// screen capture, and a request for no device at all are denied.
+[[nodiscard]] host::media_decision decide_media(const url::url& reference, const host::media_request& request);
+
+}  // namespace ormel::policy

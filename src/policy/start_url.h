@@ -1,0 +1,40 @@
+#pragma once
+// Choosing the address the main window loads: ORMEL_APP_URL when it holds a usable http or https
+// address, the built-in default otherwise.
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/error.h"
+#include "url/url.h"
+
+namespace ormel::policy {
+
+/// Reads one environment variable: its raw bytes, or nothing when it is unset.
+using environment_getter = std::function<std::optional<std::string>(std::string_view name)>;
+
+/// The process environment.
+[[nodiscard]] std::optional<std::string> process_environment(std::string_view name);
+
+/// The message that stops the program when no candidate is usable.
+inline constexpr std::string_view no_usable_candidate = "DEFAULT_APP_URL est une URL valide";
+
+/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+
+/// `text` without leading and trailing characters of the Unicode White_Space property; `text`
+/// must be valid UTF-8.
+[[nodiscard]] std::string_view trim_white_space(std::string_view text);
+
+/// A usable start address: trimmed, parsed without a base, scheme http or https, with a host.
+[[nodiscard]] std::optional<url::url> accept_candidate(std::string_view text);
+
+/// The first usable candidate of: ORMEL_APP_URL (when set and valid UTF-8), then
+/// `default_app_url`; in the parser's normalised form. Neither usable: `no_usable_candidate`.
+[[nodiscard]] std::expected<url::url, error> select_start_url(
+    const environment_getter& environment, std::string_view default_app_url);
+
+}  // namespace ormel::policy

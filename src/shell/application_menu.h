@@ -1,0 +1,18 @@
+#pragma once
+// The default menu of the running application, from its manifest and the desktop's name for it.
+
+#include <expected>
+#include <string_view>
+
+#include "manifest/manifest.h"
+#include "menu/menu.h"
+#include "support/error.h"
+
+namespace ormel::shell {
+
+/// The default menu for `manifest`: the product's name and version, its rights notice and
+/// publisher when it has them, and `application_name` in the About, Hide and Quit titles.
+[[nodiscard]] std::expected<menu::menu_bar, error> default_menu_for(const manifest::Manifest& manifest,
+                                                                    std::string_view application_name);
+
+}  // namespace ormel::shell

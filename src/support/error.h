@@ -1,0 +1,13 @@
+#pragma once
+// The error value of the program's own layers. (The URL library, which stands alone, has its own.)
+
+#include <string>
+
+namespace ormel {
+
+/// A failure, with a description meant for a person: a complete phrase, shown as it stands.
+struct error {
+    std::string description;
+};
+
+}  // namespace ormel

@@ -1,0 +1,124 @@
+#include "policy/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+#include "shell/builder.h"
+
+namespace {
+
+using namespace ormel;
+
+struct fixture {
+    test_support::fake_host host;
+    std::unique_ptr<shell::app> app;
+    url::url start = *url::url::parse("https://app.example.test/home?x=1");
+
+    fixture() {
+        auto b = shell::builder::create();
+        auto m = manifest::build();
+        auto built = std::move(*b).build(std::move(*m), host);
+        EXPECT_TRUE(built.has_value());
+        app = std::move(*built);
+    }
+
+    test_support::fake_host::window& created() {
+        EXPECT_EQ(host.windows.size(), 1u);
+        return host.windows.at(0);
+    }
+};
+
+TEST(main_window, is_described_as_the_program_shows_it) {
+    fixture f;
+    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    const auto& w = f.created();
+    EXPECT_EQ(w.options.label, "main");
+    EXPECT_EQ(w.webview.label, "main");
+    EXPECT_EQ(w.options.title, "Ormel Coaching");
+    EXPECT_EQ(w.options.inner_size, (host::size{1280, 840}));
+    EXPECT_EQ(w.options.min_inner_size, (host::size{900, 600}));
+    EXPECT_FALSE(w.options.max_inner_size.has_value());
+    EXPECT_TRUE(w.options.resizable);
+    EXPECT_TRUE(w.options.centered);
+    EXPECT_EQ(w.webview.url, "https://app.example.test/home?x=1");
+    EXPECT_TRUE(w.webview.on_navigation);
+    EXPECT_TRUE(w.webview.on_new_window);
+}
+
+TEST(main_window, a_second_window_named_main_is_the_creation_error) {
+    fixture f;
+    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    auto again = policy::create_main_window(*f.app, f.start);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().description, "a window with label `main` already exists");
+}
+
+TEST(main_window, a_platform_failure_is_returned_unchanged) {
+    fixture f;
+    f.host.fail_next_create = "the web view could not be created";
+    auto created = policy::create_main_window(*f.app, f.start);
+    ASSERT_FALSE(created.has_value());
+    EXPECT_EQ(created.error().description, "the web view could not be created");
+}
+
+host::navigation_request nav(std::string url, bool download = false) {
+    host::navigation_request r;
+    r.url = std::move(url);
+    r.is_download = download;
+    return r;
+}
+
+host::new_window_request popup(std::string url) {
+    host::new_window_request r;
+    r.url = std::move(url);
+    return r;
+}
+
+struct navigation_case {
+    const char* name;
+    host::navigation_request request;
+    host::navigation_decision expected;
+};
+
+class main_window_navigation : public ::testing::TestWithParam<navigation_case> {};
+
+// Only cases that stay inside: an outside target would start the desktop's real handler.
+TEST_P(main_window_navigation, keeps_the_application_inside) {
+    fixture f;
+    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    EXPECT_EQ(f.created().webview.on_navigation(GetParam().request), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, main_window_navigation,
+    ::testing::Values(
+        navigation_case{"same_host", nav("https://app.example.test/other"), host::navigation_decision::allow},
+        navigation_case{"same_host_other_port", nav("https://app.example.test:8443/"), host::navigation_decision::allow},
+        navigation_case{"about_blank", nav("about:blank"), host::navigation_decision::allow},
+        navigation_case{"download", nav("https://app.example.test/f.zip", true),
+                        host::navigation_decision::cancel},
+        navigation_case{"no_address", nav(""), host::navigation_decision::cancel},
+        navigation_case{"data_address", nav("data:text/html,x"), host::navigation_decision::cancel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(main_window, an_internal_new_window_loads_in_main_after_the_answer) {
+    fixture f;
+    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    auto answer = f.created().webview.on_new_window(popup("https://app.example.test/popup"));
+    EXPECT_EQ(answer, host::new_window_decision::deny);
+    EXPECT_TRUE(f.host.navigations.empty()) << "the navigation waits for the loop";
+    EXPECT_EQ(f.host.run_posted(), 1);
+    ASSERT_EQ(f.host.navigations.size(), 1u);
+    EXPECT_EQ(f.host.navigations[0], (std::pair<std::string, std::string>{"main", "https://app.example.test/popup"}));
+}
+
+TEST(main_window, a_new_window_without_address_loads_about_blank_in_main) {
+    fixture f;
+    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    EXPECT_EQ(f.created().webview.on_new_window(popup("")), host::new_window_decision::deny);
+    f.host.run_posted();
+    ASSERT_EQ(f.host.navigations.size(), 1u);
+    EXPECT_EQ(f.host.navigations[0].second, "about:blank");
+}
+
+}  // namespace
