@@ -24,16 +24,16 @@ void check(bool condition) {
 }
 
 void check_answer(const shell_request_context& context, std::string_view address, std::string_view path) {
-    const shell_response response = answer_shell_request(context, address);
+    const ormel::host::scheme_response response = answer_shell_request(context, address);
     check(response.header("Access-Control-Allow-Origin") != nullptr);
     check(response.header("Content-Type") != nullptr);
     check(response.header("Content-Security-Policy") == nullptr);
     if (response.status == 200) {
-        check(!response.content_type.empty());
+        check(!response.header("Content-Type")->empty());
         return;
     }
     check(response.status == 500);
-    check(response.content_type == "text/plain");
+    check(*response.header("Content-Type") == "text/plain");
     const std::string body(response.body.begin(), response.body.end());
     check(body == "asset not found: " + std::string(path));
 }
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(ormel::url::is_valid_utf8(path));
         for (const auto& key : asset_key_candidates(path)) check(key.starts_with('/'));
 
-        const shell_response page = answer_shell_request(full, candidate);
+        const ormel::host::scheme_response page = answer_shell_request(full, candidate);
         check(page.status == 200);
         check_answer(missing, candidate, path);
     }

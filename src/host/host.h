@@ -6,6 +6,7 @@
 // host/gtk/ maps it onto a toolkit. Every member is called on the main thread unless it says
 // otherwise.
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -137,8 +138,22 @@ struct scheme_request {
 /// The answer to a scheme request. A "Content-Type" header, when present, names the body's type.
 struct scheme_response {
     int status = 200;
-    std::vector<http_header> headers;
+    std::vector<http_header> headers;  ///< in the order they were added
     std::string body;                  ///< raw bytes
+
+    /// The value of the first header called `name` (compared without regard to ASCII case),
+    /// or null.
+    [[nodiscard]] const std::string* header(std::string_view name) const {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        for (const http_header& h : headers) {
+            if (h.name.size() == name.size() &&
+                std::equal(h.name.begin(), h.name.end(), name.begin(),
+                           [&](char a, char b) { return lower(a) == lower(b); })) {
+                return &h.value;
+            }
+        }
+        return nullptr;
+    }
 };
 
 /// Answers one scheme request. Call it at most once, from any thread; the adapter delivers the

@@ -30,7 +30,7 @@ struct Manifest {
     std::optional<std::vector<std::string>> global_extension_scripts;
 
     /// The default window icon, 32 x 32 RGBA.
-    window_icon default_window_icon;
+    host::window_icon default_window_icon;
     /// The embedded asset table that the `shell` scheme serves.
     asset_table assets;
     /// The permission catalogue and the resolved capability tables.

@@ -12,24 +12,14 @@
 namespace ormel::manifest {
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
+constexpr std::string_view error_content_type = "text/plain";
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-shell_response error_response(const shell_request_context& context, std::string_view message) {
-    shell_response response;
+host::scheme_response error_response(const shell_request_context& context, std::string_view message) {
+    host::scheme_response response;
     response.status = 500;
-    response.content_type = "text/plain";
     response.headers = {{"Access-Control-Allow-Origin", context.window_origin},
-                        {"Content-Type", response.content_type}};
-    response.body = bytes_of(message);
+                        {"Content-Type", std::string(error_content_type)}};
+    response.body = std::string(message);
     return response;
 }
 
@@ -52,7 +42,7 @@ std::expected<found_asset, std::string> find_asset(const asset_table& assets, st
     return std::unexpected("asset not found: " + std::string(requested_path));
 }
 
-shell_response build_response(const shell_request_context& context, std::string_view address) {
+host::scheme_response build_response(const shell_request_context& context, std::string_view address) {
     if (context.assets == nullptr) {
         return error_response(context, "no asset table");
     }
@@ -68,11 +58,12 @@ shell_response build_response(const shell_request_context& context, std::string_
         // engine's decoder.
         const std::string_view raw(reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size());
         if (!url::is_valid_utf8(raw)) {
-            asset->bytes = bytes_of(url::utf8_decode_lossy(raw));
+            const std::string replaced = url::utf8_decode_lossy(raw);
+            asset->bytes.assign(replaced.begin(), replaced.end());
         }
     }
 
-    shell_response response;
+    host::scheme_response response;
     response.status = 200;
     response.headers.push_back({"Access-Control-Allow-Origin", context.window_origin});
     if (context.security != nullptr && context.security->headers) {
@@ -80,13 +71,12 @@ shell_response build_response(const shell_request_context& context, std::string_
             response.headers.push_back({name, value});
         }
     }
-    response.content_type = content_type_for(requested_path, asset->bytes);
-    response.headers.push_back({"Content-Type", response.content_type});
+    response.headers.push_back({"Content-Type", std::string(content_type_for(requested_path, asset->bytes))});
     // A configured policy is passed on as it is written; this program configures none.
     if (is_page && context.security != nullptr && context.security->content_security_policy) {
         response.headers.push_back({"Content-Security-Policy", *context.security->content_security_policy});
     }
-    response.body = std::move(asset->bytes);
+    response.body.assign(asset->bytes.begin(), asset->bytes.end());
     if (context.on_response) {
         context.on_response(address, response);
     }
@@ -94,13 +84,6 @@ shell_response build_response(const shell_request_context& context, std::string_
 }
 
 }  // namespace
-
-const std::string* shell_response::header(std::string_view name) const {
-    const auto found = std::ranges::find_if(headers, [&](const http_header& h) {
-        return equals_ignoring_ascii_case(h.name, name);
-    });
-    return found == headers.end() ? nullptr : &found->value;
-}
 
 std::string window_origin_of(std::string_view initial_address) {
     const auto parsed = url::url::parse(initial_address);
@@ -110,7 +93,7 @@ std::string window_origin_of(std::string_view initial_address) {
     return parsed->origin();
 }
 
-shell_response answer_shell_request(const shell_request_context& context, std::string_view address) noexcept {
+host::scheme_response answer_shell_request(const shell_request_context& context, std::string_view address) noexcept {
     try {
         return build_response(context, address);
     } catch (const std::exception& error) {
@@ -121,9 +104,9 @@ shell_response answer_shell_request(const shell_request_context& context, std::s
         }
     } catch (...) {
     }
-    shell_response last_resort;
+    // Nothing could be allocated: an empty answer, which needs no memory of its own.
+    host::scheme_response last_resort;
     last_resort.status = 500;
-    last_resort.content_type = "text/plain";
     return last_resort;
 }
 

@@ -2,12 +2,11 @@
 // The `shell` scheme handler: answers each request of a web view for shell://localhost/... from
 // the embedded asset table.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "host/host.h"
 #include "manifest/asset_table.h"
 #include "manifest/settings.h"
 
@@ -16,28 +15,8 @@ namespace ormel::manifest {
 /// The scheme the shell serves its assets under.
 inline constexpr std::string_view shell_scheme = "shell";
 
-/// One header of a response, in the order it was added.
-struct http_header {
-    std::string name;
-    std::string value;
-
-    bool operator==(const http_header&) const = default;
-};
-
-/// The answer to one request.
-struct shell_response {
-    std::uint16_t status = 200;
-    std::vector<http_header> headers;   ///< Content-Type among them
-    std::string content_type;           ///< the Content-Type value, for hosts that set it apart
-    std::vector<std::uint8_t> body;
-
-    /// The value of the first header called `name` (compared without regard to ASCII case),
-    /// or null.
-    [[nodiscard]] const std::string* header(std::string_view name) const;
-};
-
 /// May change a response before it is delivered; `address` is the request's address.
-using resource_request_hook = std::function<void(std::string_view address, shell_response& response)>;
+using resource_request_hook = std::function<void(std::string_view address, host::scheme_response& response)>;
 
 /// What the handler needs of its web view and of the application. One per web view, made when
 /// the web view is created; the asset table and settings must outlive every request.
@@ -55,9 +34,10 @@ struct shell_request_context {
 [[nodiscard]] std::string window_origin_of(std::string_view initial_address);
 
 /// The response to a request for `address` (its method, headers and body play no part): status
-/// 200 with the asset found for the requested path, or status 500 with the error as plain text.
+/// 200 with the asset found for the requested path, or status 500 with the error as plain text;
+/// a Content-Type header either way.
 /// Never throws; safe to call from any thread at once.
-[[nodiscard]] shell_response answer_shell_request(const shell_request_context& context,
+[[nodiscard]] host::scheme_response answer_shell_request(const shell_request_context& context,
                                                   std::string_view address) noexcept;
 
 }  // namespace ormel::manifest

@@ -4,20 +4,6 @@
 
 namespace ormel::shell {
 
-namespace {
-
-host::scheme_response to_host_response(manifest::shell_response response) {
-    host::scheme_response out;
-    out.status = response.status;
-    out.headers.reserve(response.headers.size());
-    for (auto& header : response.headers) {
-        out.headers.push_back({std::move(header.name), std::move(header.value)});
-    }
-    out.body.assign(response.body.begin(), response.body.end());
-    return out;
-}
-
-}  // namespace
 
 app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
          std::vector<std::unique_ptr<extension>> extensions, setup_hook setup)
@@ -73,7 +59,7 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
     // main thread.
     m_tasks.submit([context = m_shell_scheme.context_for(request.webview_label), address = std::move(request.url),
                     respond = std::move(respond)]() mutable {
-        respond(to_host_response(manifest::answer_shell_request(*context, address)));
+        respond(manifest::answer_shell_request(*context, address));
     });
 }
 
@@ -141,8 +127,9 @@ std::expected<int, error> app::run() {
     std::optional<error> setup_failure;
     const int status = m_host.run([this, &setup_failure] {
         trace::stage("loop ready");
-        const manifest::window_icon& icon = m_manifest->default_window_icon;
-        m_host.set_window_icon({m_manifest->settings.identity.identifier, icon.rgba, icon.width, icon.height});
+        host::window_icon icon = m_manifest->default_window_icon;
+        icon.name = m_manifest->settings.identity.identifier;
+        m_host.set_window_icon(icon);
         // The manifest declares no windows, so the setup hook is the only source of windows.
         if (!m_setup) return;
         std::expected<void, error> done;

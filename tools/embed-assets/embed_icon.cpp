@@ -50,8 +50,9 @@ std::string render(const rgba_image& image) {
            ormel::tools::byte_list(image.pixels) +
            "};\n\n"
            "}  // namespace\n\n"
-           "window_icon default_window_icon() { return {pixels, " + std::to_string(image.width) + ", " +
-           std::to_string(image.height) + "}; }\n\n"
+           "host::window_icon default_window_icon() {\n"
+           "    return {.name = {}, .rgba = pixels, .width = " + std::to_string(image.width) + ", .height = " +
+           std::to_string(image.height) + "};\n}\n\n"
            "}  // namespace ormel::manifest\n";
 }
 

@@ -11,7 +11,7 @@ struct pixel {
     int r, g, b, a;
 };
 
-pixel at(const window_icon& icon, std::uint32_t x, std::uint32_t y) {
+pixel at(const host::window_icon& icon, std::uint32_t x, std::uint32_t y) {
     const auto* p = icon.rgba.data() + (static_cast<std::size_t>(y) * icon.width + x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }

@@ -14,7 +14,13 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes of(std::string_view text) { return {text.begin(), text.end()}; }
+// A body as the host receives it.
+std::string text(std::string_view body) { return std::string(body); }
+
+std::string content_type(const host::scheme_response& response) {
+    const std::string* type = response.header("Content-Type");
+    return type != nullptr ? *type : std::string();
+}
 
 bytes compress(std::string_view text) {
     std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 64;
@@ -50,11 +56,12 @@ class PlaceholderAnswer : public ShellResponse, public testing::WithParamInterfa
 TEST_P(PlaceholderAnswer, IsThePageWithTheWindowOriginAndTheRequestedPathsType) {
     const auto response = answer_shell_request(context_for(embedded), GetParam().address);
     EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.headers, (std::vector<http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
+    EXPECT_EQ(response.headers, (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
                                                           {"Content-Type", GetParam().type}}));
-    EXPECT_EQ(response.content_type, GetParam().type);
+    EXPECT_EQ(content_type(response), GetParam().type);
     EXPECT_EQ(response.header("content-security-policy"), nullptr);
-    EXPECT_EQ(response.body, embedded.get("/index.html").value());
+    const bytes page = embedded.get("/index.html").value();
+    EXPECT_EQ(response.body, std::string(page.begin(), page.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,9 +90,9 @@ TEST_F(ShellResponse, AMissingAssetIsA500WithItsRequestedPath) {
     const asset_table table(entries);
     const auto response = answer_shell_request(context_for(table), "shell://localhost/some/%C3%A9/");
     EXPECT_EQ(response.status, 500);
-    EXPECT_EQ(response.headers, (std::vector<http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
+    EXPECT_EQ(response.headers, (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
                                                           {"Content-Type", "text/plain"}}));
-    EXPECT_EQ(response.body, of("asset not found: some/\xC3\xA9"));
+    EXPECT_EQ(response.body, text("asset not found: some/\xC3\xA9"));
 }
 
 TEST_F(ShellResponse, CandidatesAreTriedInOrder) {
@@ -93,11 +100,11 @@ TEST_F(ShellResponse, CandidatesAreTriedInOrder) {
     const asset_entry entries[] = {{"/docs.html", page}, {"/docs/index.html", folder}, {"/guide", exact},
                                    {"/guide/index.html", folder}};
     const asset_table table(entries);
-    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/docs").body, of("page"));
-    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/guide").body, of("exact"));
-    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/guide/").body, of("exact"));
+    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/docs").body, text("page"));
+    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/guide").body, text("exact"));
+    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/guide/").body, text("exact"));
     // The type follows the requested path, not the key found ("/docs.html" here).
-    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/docs").content_type, "text/html");
+    EXPECT_EQ(content_type(answer_shell_request(context_for(table), "shell://localhost/docs")), "text/html");
     EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/docs.json").status, 500);
 }
 
@@ -106,8 +113,8 @@ TEST_F(ShellResponse, APageIsServedAsUtf8WithReplacementAndOtherAssetsAsTheyAre)
     const asset_entry entries[] = {{"/bad.html", page}, {"/bad.dat", data}};
     const asset_table table(entries);
     EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/bad.html").body,
-              of("caf\xEF\xBF\xBD \xC3\xA9"));
-    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/bad.dat").body, of("caf\xE9"));
+              text("caf\xEF\xBF\xBD \xC3\xA9"));
+    EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/bad.dat").body, text("caf\xE9"));
 }
 
 TEST_F(ShellResponse, ACorruptAssetIsA500NotAPartialBody) {
@@ -116,7 +123,7 @@ TEST_F(ShellResponse, ACorruptAssetIsA500NotAPartialBody) {
     const asset_table table(entries);
     const auto response = answer_shell_request(context_for(table), "shell://localhost/");
     EXPECT_EQ(response.status, 500);
-    EXPECT_EQ(response.content_type, "text/plain");
+    EXPECT_EQ(content_type(response), "text/plain");
     const std::string body(response.body.begin(), response.body.end());
     EXPECT_TRUE(body.starts_with("asset /index.html cannot be read")) << body;
 }
@@ -125,7 +132,7 @@ TEST_F(ShellResponse, ConfiguredHeadersAndPolicyJoinTheAnswer) {
     security.headers = std::map<std::string, std::string>{{"X-Frame-Options", "DENY"}};
     security.content_security_policy = "default-src 'self'";
     const auto page = answer_shell_request(context_for(embedded), "shell://localhost/");
-    EXPECT_EQ(page.headers, (std::vector<http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
+    EXPECT_EQ(page.headers, (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
                                                       {"X-Frame-Options", "DENY"},
                                                       {"Content-Type", "text/html"},
                                                       {"Content-Security-Policy", "default-src 'self'"}}));
@@ -134,7 +141,7 @@ TEST_F(ShellResponse, ConfiguredHeadersAndPolicyJoinTheAnswer) {
 TEST_F(ShellResponse, TheResourceRequestHookMayChangeTheAnswer) {
     auto context = context_for(embedded);
     std::string seen;
-    context.on_response = [&](std::string_view address, shell_response& response) {
+    context.on_response = [&](std::string_view address, host::scheme_response& response) {
         seen = address;
         response.headers.push_back({"X-Seen", "yes"});
     };
@@ -145,10 +152,10 @@ TEST_F(ShellResponse, TheResourceRequestHookMayChangeTheAnswer) {
 
 TEST_F(ShellResponse, AHookThatThrowsGivesA500) {
     auto context = context_for(embedded);
-    context.on_response = [](std::string_view, shell_response&) { throw std::runtime_error("hook failed"); };
+    context.on_response = [](std::string_view, host::scheme_response&) { throw std::runtime_error("hook failed"); };
     const auto response = answer_shell_request(context, "shell://localhost/");
     EXPECT_EQ(response.status, 500);
-    EXPECT_EQ(response.body, of("hook failed"));
+    EXPECT_EQ(response.body, text("hook failed"));
     EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), hosted_origin);
 }
 
