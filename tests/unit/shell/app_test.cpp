@@ -4,19 +4,14 @@
 
 #include <string>
 
+#include "app_fixture.h"
 #include "fake_host.h"
-#include "manifest/manifest.h"
 #include "shell/builder.h"
 
 namespace {
 
 using namespace ormel;
-
-std::unique_ptr<const manifest::Manifest> test_manifest() {
-    auto m = manifest::build();
-    EXPECT_TRUE(m.has_value());
-    return std::move(*m);
-}
+using test_support::compiled_manifest;
 
 class named_extension : public shell::extension {
 public:
@@ -29,21 +24,7 @@ private:
     bool m_allows;
 };
 
-// A builder-made application over a fake host, with `hook` as its setup hook.
-struct fixture {
-    test_support::fake_host host;
-    std::unique_ptr<shell::app> app;
-
-    explicit fixture(shell::setup_hook hook = {}, std::vector<std::unique_ptr<shell::extension>> extensions = {}) {
-        auto b = shell::builder::create();
-        EXPECT_TRUE(b.has_value());
-        for (auto& e : extensions) b->add_extension(std::move(e));
-        b->set_setup(std::move(hook));
-        auto built = std::move(*b).build(test_manifest(), host);
-        EXPECT_TRUE(built.has_value()) << built.error().description;
-        app = std::move(*built);
-    }
-};
+using fixture = test_support::app_fixture;
 
 shell::window_description window_named(std::string label) {
     shell::window_description w;
@@ -63,8 +44,10 @@ TEST(builder, gives_the_application_its_invoke_key) {
     auto b = shell::builder::create();
     ASSERT_TRUE(b.has_value());
     const std::string key(b->invoke_key());
+    auto m = compiled_manifest();
+    ASSERT_TRUE(m.has_value());
     test_support::fake_host host;
-    auto app = std::move(*b).build(test_manifest(), host);
+    auto app = std::move(*b).build(std::move(*m), host);
     ASSERT_TRUE(app.has_value());
     EXPECT_EQ((*app)->invoke_key(), key);
     EXPECT_EQ(key.size(), 20u);
@@ -83,8 +66,10 @@ TEST(builder, refuses_two_extensions_of_one_name) {
     ASSERT_TRUE(b.has_value());
     b->add_extension(std::make_unique<named_extension>("opener"));
     b->add_extension(std::make_unique<named_extension>("opener"));
+    auto m = compiled_manifest();
+    ASSERT_TRUE(m.has_value());
     test_support::fake_host host;
-    auto app = std::move(*b).build(test_manifest(), host);
+    auto app = std::move(*b).build(std::move(*m), host);
     ASSERT_FALSE(app.has_value());
     EXPECT_EQ(app.error().description, "an extension named `opener` is already registered");
 }

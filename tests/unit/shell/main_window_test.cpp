@@ -2,25 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
-#include "shell/builder.h"
+#include "app_fixture.h"
 
 namespace {
 
 using namespace ormel;
 
-struct fixture {
-    test_support::fake_host host;
-    std::unique_ptr<shell::app> app;
+struct fixture : test_support::app_fixture {
     url::url start = *url::url::parse("https://app.example.test/home?x=1");
-
-    fixture() {
-        auto b = shell::builder::create();
-        auto m = manifest::build();
-        auto built = std::move(*b).build(std::move(*m), host);
-        EXPECT_TRUE(built.has_value());
-        app = std::move(*built);
-    }
 
     test_support::fake_host::window& created() {
         EXPECT_EQ(host.windows.size(), 1u);
