@@ -21,12 +21,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "row_name.h"
 #include "url/url.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using ormel::test_support::row_name;
 using ormel::url::url;
 
 const fs::path data_dir = fs::path(ORMEL_TESTDATA_DIR) / "wpt" / "url";
@@ -233,8 +235,6 @@ bool skip_if_missing(const conformance_case& c)
     return c.data().contains("missing");
 }
 
-std::string name_of(const ::testing::TestParamInfo<conformance_case>& info) { return info.param.name; }
-
 // --- urltestdata.json ------------------------------------------------------------------------
 
 class url_test_data : public ::testing::TestWithParam<conformance_case> {};
@@ -282,7 +282,7 @@ TEST_P(url_test_data, parses_as_expected)
     settle(c, check_url_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, url_test_data, ::testing::ValuesIn(load_counted("urltestdata.json")), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, url_test_data, ::testing::ValuesIn(load_counted("urltestdata.json")), row_name);
 
 // --- toascii.json and IdnaTestV2.json --------------------------------------------------------
 
@@ -316,7 +316,7 @@ TEST_P(to_ascii, host_as_expected)
     settle(c, check_to_ascii_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, to_ascii, ::testing::ValuesIn(load_counted("toascii.json")), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, to_ascii, ::testing::ValuesIn(load_counted("toascii.json")), row_name);
 
 class idna_test_v2 : public ::testing::TestWithParam<conformance_case> {};
 
@@ -327,7 +327,7 @@ TEST_P(idna_test_v2, host_as_expected)
     settle(c, check_to_ascii_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, idna_test_v2, ::testing::ValuesIn(load_counted("IdnaTestV2.json")), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, idna_test_v2, ::testing::ValuesIn(load_counted("IdnaTestV2.json")), row_name);
 
 // --- percent-encoding.json -------------------------------------------------------------------
 
@@ -368,6 +368,6 @@ TEST_P(percent_encoding, utf8_query_and_fragment)
     settle(c, check_percent_encoding_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, percent_encoding, ::testing::ValuesIn(load_utf8_percent_cases()), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, percent_encoding, ::testing::ValuesIn(load_utf8_percent_cases()), row_name);
 
 }  // namespace

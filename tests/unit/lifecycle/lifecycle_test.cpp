@@ -7,11 +7,13 @@
 
 #include "app_fixture.h"
 #include "fake_host.h"
+#include "row_name.h"
 #include "shell/app.h"
 
 namespace {
 
 using namespace ormel;
+using ormel::test_support::row_name;
 
 using ran_app = test_support::app_fixture;
 
@@ -58,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                          if (!ran) return std::unexpected(ran.error());
                          return {};
                      }}),
-    [](const testing::TestParamInfo<late_request>& info) { return info.param.name; });
+    row_name);
 
 TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {
     ran_app a;

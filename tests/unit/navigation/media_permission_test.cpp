@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 using namespace ormel;
 using media_permission::media_decision;
 using media_permission::media_request;
+using ormel::test_support::row_name;
 
 struct media_case {
     const char* name;
@@ -52,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         media_case{"no_address", "", camera_and_microphone, media_decision::deny},
         media_case{"unparsable", "https://exa mple.com/", camera_and_microphone,
                    media_decision::deny}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 }  // namespace

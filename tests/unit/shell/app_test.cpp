@@ -6,12 +6,14 @@
 
 #include "app_fixture.h"
 #include "fake_host.h"
+#include "row_name.h"
 #include "shell/builder.h"
 
 namespace {
 
 using namespace ormel;
 using test_support::compiled_manifest;
+using test_support::row_name;
 
 class named_extension : public shell::extension {
 public:
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     cases, app_taken_label,
     ::testing::Values(taken_label_case{"window", "main", "other", "a window with label `main` already exists"},
                       taken_label_case{"webview", "other", "main", "a webview with label `main` already exists"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(app, a_platform_failure_is_returned_and_frees_the_label) {
     fixture f;
@@ -199,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(veto_case{"both_allow", true, true, ormel::host::navigation_decision::allow},
                       veto_case{"callback_cancels", false, true, ormel::host::navigation_decision::cancel},
                       veto_case{"extension_vetoes", true, false, ormel::host::navigation_decision::cancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(app, finds_extensions_by_name) {
     std::vector<std::unique_ptr<shell::extension>> extensions;
