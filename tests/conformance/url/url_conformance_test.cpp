@@ -57,28 +57,12 @@ void PrintTo(const conformance_case& c, std::ostream* os)
     *os << c.file << ":" << c.index << " " << c.data().value("input", json()).dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-std::string sanitize(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (keep) {
-            out.push_back(c);
-        } else if (!out.empty() && out.back() != '_') {
-            out.push_back('_');
-        }
-        if (out.size() >= 40) break;
-    }
-    while (!out.empty() && out.back() == '_') out.pop_back();
-    return out;
-}
-
+// "c<index>", then up to 40 characters of the input that a test name can hold.
 std::string case_name(std::size_t index, std::string_view input)
 {
     char number[16];
     std::snprintf(number, sizeof number, "c%04zu", index);
-    const std::string tail = sanitize(input);
-    return tail.empty() ? number : std::string(number) + "_" + tail;
+    return ormel::test_support::row_name_from(number, input, 40);
 }
 
 int hex_digit(char c)

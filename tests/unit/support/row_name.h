@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ormel::test_support {
 
@@ -18,5 +20,24 @@ struct row_name_generator {
 };
 
 inline constexpr row_name_generator row_name{};
+
+/// A row name made from outside data, which may hold any character: `head`, then `_` and the
+/// letters and digits of `text`, each run of other characters one `_`, none at either end, at
+/// most `most` characters taken from `text`. Just `head` when `text` gives nothing.
+[[nodiscard]] inline std::string row_name_from(std::string head, std::string_view text, std::size_t most) {
+    std::string tail;
+    for (const char c : text) {
+        if (tail.size() >= most) break;
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (keep) {
+            tail.push_back(c);
+        } else if (!tail.empty() && tail.back() != '_') {
+            tail.push_back('_');
+        }
+    }
+    while (!tail.empty() && tail.back() == '_') tail.pop_back();
+    if (tail.empty()) return head;
+    return std::move(head) + "_" + tail;
+}
 
 }  // namespace ormel::test_support
