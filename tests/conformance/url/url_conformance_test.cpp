@@ -21,12 +21,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "row_name.h"
 #include "url/url.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using ormel::test_support::row_name;
 using ormel::url::url;
 
 const fs::path data_dir = fs::path(ORMEL_TESTDATA_DIR) / "wpt" / "url";
@@ -55,28 +57,12 @@ void PrintTo(const conformance_case& c, std::ostream* os)
     *os << c.file << ":" << c.index << " " << c.data().value("input", json()).dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-std::string sanitize(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (keep) {
-            out.push_back(c);
-        } else if (!out.empty() && out.back() != '_') {
-            out.push_back('_');
-        }
-        if (out.size() >= 40) break;
-    }
-    while (!out.empty() && out.back() == '_') out.pop_back();
-    return out;
-}
-
+// "c<index>", then up to 40 characters of the input that a test name can hold.
 std::string case_name(std::size_t index, std::string_view input)
 {
     char number[16];
     std::snprintf(number, sizeof number, "c%04zu", index);
-    const std::string tail = sanitize(input);
-    return tail.empty() ? number : std::string(number) + "_" + tail;
+    return ormel::test_support::row_name_from(number, input, 40);
 }
 
 int hex_digit(char c)
@@ -233,8 +219,6 @@ bool skip_if_missing(const conformance_case& c)
     return c.data().contains("missing");
 }
 
-std::string name_of(const ::testing::TestParamInfo<conformance_case>& info) { return info.param.name; }
-
 // --- urltestdata.json ------------------------------------------------------------------------
 
 class url_test_data : public ::testing::TestWithParam<conformance_case> {};
@@ -282,7 +266,7 @@ TEST_P(url_test_data, parses_as_expected)
     settle(c, check_url_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, url_test_data, ::testing::ValuesIn(load_counted("urltestdata.json")), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, url_test_data, ::testing::ValuesIn(load_counted("urltestdata.json")), row_name);
 
 // --- toascii.json and IdnaTestV2.json --------------------------------------------------------
 
@@ -316,7 +300,7 @@ TEST_P(to_ascii, host_as_expected)
     settle(c, check_to_ascii_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, to_ascii, ::testing::ValuesIn(load_counted("toascii.json")), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, to_ascii, ::testing::ValuesIn(load_counted("toascii.json")), row_name);
 
 class idna_test_v2 : public ::testing::TestWithParam<conformance_case> {};
 
@@ -327,7 +311,7 @@ TEST_P(idna_test_v2, host_as_expected)
     settle(c, check_to_ascii_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, idna_test_v2, ::testing::ValuesIn(load_counted("IdnaTestV2.json")), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, idna_test_v2, ::testing::ValuesIn(load_counted("IdnaTestV2.json")), row_name);
 
 // --- percent-encoding.json -------------------------------------------------------------------
 
@@ -368,6 +352,6 @@ TEST_P(percent_encoding, utf8_query_and_fragment)
     settle(c, check_percent_encoding_case(c.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(wpt, percent_encoding, ::testing::ValuesIn(load_utf8_percent_cases()), name_of);
+INSTANTIATE_TEST_SUITE_P(wpt, percent_encoding, ::testing::ValuesIn(load_utf8_percent_cases()), row_name);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
 #include "url/url.h"
 #include "url/urlpattern.h"
 
@@ -320,20 +321,13 @@ std::optional<std::string> evaluate(const json& data)
     return std::nullopt;
 }
 
+// "entry_<index>", then as much of the pattern as a test name can hold, 56 characters in all.
 std::string entry_name(const testing::TestParamInfo<entry>& info)
 {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "entry_%03zu_", info.param.index);
-    std::string name = prefix;
-    const std::string text = info.param.data["pattern"].dump();
-    for (const char c : text) {
-        if (name.size() >= 56) break;
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (alnum) name += c;
-        else if (name.back() != '_') name += '_';
-    }
-    while (name.back() == '_') name.pop_back();
-    return name;
+    char number[16];
+    std::snprintf(number, sizeof number, "entry_%03zu", info.param.index);
+    const std::string head = number;
+    return ormel::test_support::row_name_from(head, info.param.data["pattern"].dump(), 56 - head.size() - 1);
 }
 
 class urlpatterntestdata : public testing::TestWithParam<entry> {};

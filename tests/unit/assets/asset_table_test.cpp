@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "manifest/asset_table.h"
+#include "row_name.h"
 
 namespace ormel::manifest {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using ormel::test_support::row_name;
 
 bytes compress(const bytes& input) {
     std::size_t size = BrotliEncoderMaxCompressedSize(input.size()) + 64;
@@ -125,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, BrokenBrotli,
                          testing::Values(broken_row{"empty", {}}, broken_row{"garbage", {0xff, 0xff, 0xff, 0xff}},
                                          broken_row{"truncated", truncated()},
                                          broken_row{"trailing_bytes", with_trailing_byte()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         row_name);
 
 TEST(BrotliDecompress, ReadsStreamsLongerThanOneBlockBothWays) {
     // Random bytes barely compress, so both the compressed input and the output span many

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using ormel::test_support::row_name;
 
 bytes read(const std::string& name) {
     std::ifstream in(std::string(ORMEL_ICONS_DIR) + "/" + name, std::ios::binary);
@@ -59,7 +62,7 @@ TEST_P(PackagingPng, IsASquarePngOfItsSize) {
 INSTANTIATE_TEST_SUITE_P(Icons, PackagingPng,
                          testing::Values(png_row{"small", "32x32.png", 32}, png_row{"large", "128x128.png", 128},
                                          png_row{"large_double", "128x128@2x.png", 256}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         row_name);
 
 TEST(PackagingIcns, IsAnAppleIconImageOfPngRecords) {
     const bytes file = read("icon.icns");

@@ -4,9 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "row_name.h"
 #include "url/glob.h"
 
 namespace {
+
+using ormel::test_support::row_name;
 
 struct glob_case {
     std::string_view name;
@@ -16,11 +19,6 @@ struct glob_case {
 };
 
 void PrintTo(const glob_case& c, std::ostream* os) { *os << c.name; }
-
-std::string case_name(const testing::TestParamInfo<glob_case>& info)
-{
-    return std::string(info.param.name);
-}
 
 // Labels as the capability tables use them, and the rules that matter for them.
 constexpr glob_case label_cases[] = {
@@ -85,7 +83,7 @@ TEST_P(glob_labels, agrees_with_fnmatch)
         << "pattern '" << c.pattern << "' label '" << c.label << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(table, glob_labels, testing::ValuesIn(label_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(table, glob_labels, testing::ValuesIn(label_cases), row_name);
 
 constexpr glob_case unicode_cases[] = {
     {"question_mark_is_one_code_point", "f?te", "f\xC3\xAAte", true},
@@ -104,6 +102,6 @@ TEST_P(glob_unicode, matches_code_points_not_bytes)
     EXPECT_EQ(ormel::glob::matches(c.pattern, c.label), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, glob_unicode, testing::ValuesIn(unicode_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(table, glob_unicode, testing::ValuesIn(unicode_cases), row_name);
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using ormel::test_support::row_name;
 
 // The handler waits for a release file before it records, so a test can see whether the launch
 // returned while the handler was still running. It gives up after about half a minute, so a
@@ -131,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         argument_case{"mailto", "mailto:coach@example.com?subject=Bonjour%20Ormel&body=x"},
         argument_case{"tel", "tel:+33123456789"},
         argument_case{"option_lookalike_path", "https://example.org/--help"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 struct refusal_case {
     const char* name;
@@ -159,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"empty", ""},
         refusal_case{"no_scheme", "example.org/page"},
         refusal_case{"no_handler_for_scheme", "x-ormel-nothing:anything"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST_F(open_url_test, withheld_variables_do_not_reach_the_handler) {
     g_setenv("ORMEL_TEST_WITHHELD", "the program's own", TRUE);

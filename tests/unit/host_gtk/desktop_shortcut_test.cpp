@@ -7,10 +7,13 @@
 #include <ostream>
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 using namespace ormel::menu;
 using ormel::host::gtk::accelerator_text;
+using ormel::test_support::row_name;
 
 // Every item of the menu bar with the accelerator it answers to on this desktop (empty: none).
 struct desktop_case {
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     desktop_case{"minimize", "Window", "Minimize", "<Primary>m"},
                     desktop_case{"zoom", "Window", "Zoom", ""},
                     desktop_case{"window_close", "Window", "Close Window", "<Primary>w"}),
-    [](const testing::TestParamInfo<desktop_case>& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(accelerator_text, writes_modifiers_in_a_fixed_order) {
     EXPECT_EQ(accelerator_text({modifier::alt | modifier::shift | modifier::control | modifier::primary, "k"}),

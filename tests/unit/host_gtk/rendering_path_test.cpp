@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 namespace rp = ormel::host::gtk::rendering_path;
 using rp::acceleration;
+using ormel::test_support::row_name;
 
 const rp::variable dmabuf_off{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
 const rp::variable gl_off{"GDK_DEBUG", "gl-disable"};
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{}, acceleration::engine_default}},
         path_case{"no_gpu_other_variables_ignored", false, {{"GSK_RENDERER", "cairo"}, {"GTK_A11Y", "none"}},
                   {{dmabuf_off, gl_off}, acceleration::never}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 // A device folder laid out in a temporary directory.
 class device_dir : public ::testing::Test {

@@ -5,29 +5,17 @@
 #include <ostream>
 #include <string>
 
+#include "app_fixture.h"
 #include "fake_host.h"
-#include "manifest/manifest.h"
+#include "row_name.h"
 #include "shell/app.h"
-#include "shell/builder.h"
 
 namespace {
 
 using namespace ormel;
+using ormel::test_support::row_name;
 
-struct ran_app {
-    test_support::fake_host host;
-    std::unique_ptr<shell::app> app;
-
-    ran_app() {
-        auto b = shell::builder::create();
-        EXPECT_TRUE(b.has_value());
-        auto manifest = manifest::build();
-        EXPECT_TRUE(manifest.has_value());
-        auto built = std::move(*b).build(std::move(*manifest), host);
-        EXPECT_TRUE(built.has_value()) << built.error().description;
-        app = std::move(*built);
-    }
-};
+using ran_app = test_support::app_fixture;
 
 // Once the loop has ended, every request the shell would hand to it is refused the same way.
 struct late_request {
@@ -72,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                          if (!ran) return std::unexpected(ran.error());
                          return {};
                      }}),
-    [](const testing::TestParamInfo<late_request>& info) { return info.param.name; });
+    row_name);
 
 TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {
     ran_app a;
@@ -97,11 +85,7 @@ public:
 
 TEST(lifecycle, a_menu_the_platform_refuses_fails_the_build) {
     menuless_host host;
-    auto b = shell::builder::create();
-    ASSERT_TRUE(b.has_value());
-    auto manifest = manifest::build();
-    ASSERT_TRUE(manifest.has_value());
-    auto built = std::move(*b).build(std::move(*manifest), host);
+    auto built = test_support::build_app(host);
     ASSERT_FALSE(built.has_value());
     EXPECT_EQ(built.error().description, "no menu bar here");
     ASSERT_EQ(host.seen.submenus.size(), 6U);

@@ -7,10 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 using namespace ormel::menu;
 using enum item_kind;
+using ormel::test_support::row_name;
 
 constexpr modifier cmd = modifier::primary;
 
@@ -154,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Quit ormel-desktop"},
                     naming_case{"ampersand_kept", "A&B", "About A&B", "Hide A&B", "Quit A&B"},
                     naming_case{"non_ascii", "Ormél", "About Ormél", "Hide Ormél", "Quit Ormél"}),
-    [](const testing::TestParamInfo<naming_case>& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(default_menu, about_panel_gets_only_name_and_version_from_this_manifest) {
     const menu_bar bar = build("Ormel Desktop");
@@ -207,6 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_text_case{"application_name", {"Ormel", "0.1.1", latin1, std::nullopt, std::nullopt}, "the application name"},
                     bad_text_case{"rights", {"Ormel", "0.1.1", "", with_nul, std::nullopt}, "the rights notice"},
                     bad_text_case{"publisher", {"Ormel", "0.1.1", "", std::nullopt, "\xc3"sv}, "the publisher"}),
-    [](const testing::TestParamInfo<bad_text_case>& info) { return std::string(info.param.name); });
+    row_name);
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "manifest/permission_catalogue.h"
+#include "row_name.h"
 
 namespace ormel::manifest {
 namespace {
 
 using strings = std::vector<std::string>;
+using ormel::test_support::row_name;
 
 const permission_catalogue& catalogue() {
     static const permission_catalogue instance = make_permission_catalogue();
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     family_row{"resources", "core:resources", 2, 1}, family_row{"tray", "core:tray", 32, 16},
                     family_row{"webview", "core:webview", 36, 4}, family_row{"window", "core:window", 158, 28},
                     family_row{"opener", "opener", 7, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(PermissionCatalogue, AllowSetTitleAllowsExactlySetTitleAndDeniesNothing) {
     const auto* allow = find_permission(catalogue(), "core:window:allow-set-title");
@@ -208,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            "theme", "is_always_on_top", "activity_name", "scene_identifier",
                                            "internal_toggle_maximize"})},
         default_set_row{"opener", "opener", {"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(PermissionCatalogue, EveryDefaultSetMemberNamesSomethingThatExists) {
     for (const auto& [key, family] : catalogue()) {
@@ -259,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         command_key_row{"window", "core:window", "internal_toggle_maximize", "plugin:window|internal_toggle_maximize"},
         command_key_row{"webview", "core:webview", "print", "plugin:webview|print"},
         command_key_row{"opener", "opener", "open_url", "plugin:opener|open_url"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 }  // namespace
 }  // namespace ormel::manifest

@@ -2,25 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
-#include "shell/builder.h"
+#include "app_fixture.h"
+#include "row_name.h"
 
 namespace {
 
 using namespace ormel;
+using ormel::test_support::row_name;
 
-struct fixture {
-    test_support::fake_host host;
-    std::unique_ptr<shell::app> app;
+struct fixture : test_support::app_fixture {
     url::url start = *url::url::parse("https://app.example.test/home?x=1");
-
-    fixture() {
-        auto b = shell::builder::create();
-        auto m = manifest::build();
-        auto built = std::move(*b).build(std::move(*m), host);
-        EXPECT_TRUE(built.has_value());
-        app = std::move(*built);
-    }
 
     test_support::fake_host::window& created() {
         EXPECT_EQ(host.windows.size(), 1u);
@@ -99,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                         host::navigation_decision::cancel},
         navigation_case{"no_address", nav(""), host::navigation_decision::cancel},
         navigation_case{"data_address", nav("data:text/html,x"), host::navigation_decision::cancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(main_window, an_internal_new_window_loads_in_main_after_the_answer) {
     fixture f;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 using namespace ormel;
@@ -15,6 +17,7 @@ struct media_request {
     bool video = false;
     bool display = false;
 };
+using ormel::test_support::row_name;
 
 struct media_case {
     const char* name;
@@ -60,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         media_case{"no_address", "", camera_and_microphone, media_decision::deny},
         media_case{"unparsable", "https://exa mple.com/", camera_and_microphone,
                    media_decision::deny}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 using namespace ormel;
@@ -27,6 +29,7 @@ using navigation_verdict = host::navigation_decision;
     request.url = std::move(url);
     return request;
 }
+using ormel::test_support::row_name;
 
 [[nodiscard]] url::url parsed(std::string_view text) {
     auto result = url::url::parse(text);
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         internal_case{"javascript", app, "javascript:alert(1)", false},
         internal_case{"wss_same_host", app, "wss://app.example.com/socket", false},
         internal_case{"ftp_same_host", app, "ftp://app.example.com/", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     http_reference, is_internal_target_table,
@@ -102,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         internal_case{"https_sub_domain", app_http, "https://www.app.example.com/", false},
         internal_case{"about_blank", app_http, "about:blank", true},
         internal_case{"mailto", app_http, "mailto:a@app.example.com", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     reference_details_ignored, is_internal_target_table,
@@ -117,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "https://B\xC3\x9C" "CHER.example/", true},
         internal_case{"reference_idn_punycode", "https://b\xC3\xBC" "cher.example/",
                       "https://xn--bcher-kva.example/", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     ip_hosts, is_internal_target_table,
@@ -134,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         internal_case{"ipv6_other", "http://[::1]/", "http://[::2]/", false},
         internal_case{"ipv6_vs_ipv4", "http://[::1]/", "http://127.0.0.1/", false},
         internal_case{"ipv4_mapped_ipv6", "http://127.0.0.1/", "http://[::ffff:127.0.0.1]/", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 // ---- the callbacks ------------------------------------------------------------------------
 
@@ -229,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         callback_case{"blob", "blob:https://app.example.com/1234", false, ""},
         callback_case{"file", "file:///tmp/x.html", false, ""},
         callback_case{"javascript", "javascript:void(0)", false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 // ---- what the shell does around the callbacks ---------------------------------------------
 
@@ -275,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 navigation_verdict::cancel},
         navigation_request_case{"unparsable_port", "https://app.example.com:99999/", false, false,
                                 navigation_verdict::cancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(navigation_pre_handling, the_callback_sees_the_parsed_target_and_its_no_cancels) {
     std::string seen;

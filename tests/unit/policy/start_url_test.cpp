@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 using ormel::policy::select_start_url;
+using ormel::test_support::row_name;
 
 constexpr std::string_view default_url = "https://app.example.test/";
 
@@ -69,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         selection_case{"overlong_utf8", std::string("https://example.org/\xC0\xAF"), def},
         selection_case{"encoded_surrogate", std::string("https://example.org/\xED\xA0\x80"), def},
         selection_case{"truncated_utf8", std::string("https://example.org/\xE2\x82"), def}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(start_url, an_accepted_value_wins_over_an_unusable_default) {
     auto chosen = select_start_url([](std::string_view) { return std::optional<std::string>("https://a.test/"); },
@@ -119,6 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                       utf8_case{"surrogate", "\xED\xBF\xBF", false},
                       utf8_case{"bad_continuation", "\xE2\x28\xA1", false},
                       utf8_case{"truncated_at_end", "a\xF0\x9F\x98", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 namespace semver = ormel::manifest::semver;
+using ormel::test_support::row_name;
 
 struct valid_case {
     const char* name;
@@ -41,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         valid_case{"build_with_leading_zeros", "1.0.0+001.exp-sha", {1, 0, 0, {}, {"001", "exp-sha"}}},
         valid_case{"both", "1.0.0-beta+exp.sha.5114f85", {1, 0, 0, {"beta"}, {"exp", "sha", "5114f85"}}},
         valid_case{"hyphen_in_build_only", "1.2.3+a-b", {1, 2, 3, {}, {"a-b"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 struct invalid_case {
     const char* name;
@@ -82,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         invalid_case{"bad_character_pre_release", "1.2.3-a_b", e::bad_character},
         invalid_case{"bad_character_build", "1.2.3+a/b", e::bad_character},
         invalid_case{"second_plus", "1.2.3+a+b", e::bad_character}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(semver, the_compiled_in_version_is_checked_at_build_time) {
     static_assert(semver::check("0.1.1").has_value());

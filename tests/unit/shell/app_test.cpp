@@ -4,19 +4,16 @@
 
 #include <string>
 
+#include "app_fixture.h"
 #include "fake_host.h"
-#include "manifest/manifest.h"
+#include "row_name.h"
 #include "shell/builder.h"
 
 namespace {
 
 using namespace ormel;
-
-std::unique_ptr<const manifest::Manifest> test_manifest() {
-    auto m = manifest::build();
-    EXPECT_TRUE(m.has_value());
-    return std::move(*m);
-}
+using test_support::compiled_manifest;
+using test_support::row_name;
 
 class named_extension : public shell::extension {
 public:
@@ -29,21 +26,7 @@ private:
     bool m_allows;
 };
 
-// A builder-made application over a fake host, with `hook` as its setup hook.
-struct fixture {
-    test_support::fake_host host;
-    std::unique_ptr<shell::app> app;
-
-    explicit fixture(shell::setup_hook hook = {}, std::vector<std::unique_ptr<shell::extension>> extensions = {}) {
-        auto b = shell::builder::create();
-        EXPECT_TRUE(b.has_value());
-        for (auto& e : extensions) b->add_extension(std::move(e));
-        b->set_setup(std::move(hook));
-        auto built = std::move(*b).build(test_manifest(), host);
-        EXPECT_TRUE(built.has_value()) << built.error().description;
-        app = std::move(*built);
-    }
-};
+using fixture = test_support::app_fixture;
 
 host::window_options window_named(std::string label) {
     host::window_options w;
@@ -63,8 +46,10 @@ TEST(builder, gives_the_application_its_invoke_key) {
     auto b = shell::builder::create();
     ASSERT_TRUE(b.has_value());
     const std::string key(b->invoke_key());
+    auto m = compiled_manifest();
+    ASSERT_TRUE(m.has_value());
     test_support::fake_host host;
-    auto app = std::move(*b).build(test_manifest(), host);
+    auto app = std::move(*b).build(std::move(*m), host);
     ASSERT_TRUE(app.has_value());
     EXPECT_EQ((*app)->invoke_key(), key);
     EXPECT_EQ(key.size(), 20u);
@@ -83,8 +68,10 @@ TEST(builder, refuses_two_extensions_of_one_name) {
     ASSERT_TRUE(b.has_value());
     b->add_extension(std::make_unique<named_extension>("opener"));
     b->add_extension(std::make_unique<named_extension>("opener"));
+    auto m = compiled_manifest();
+    ASSERT_TRUE(m.has_value());
     test_support::fake_host host;
-    auto app = std::move(*b).build(test_manifest(), host);
+    auto app = std::move(*b).build(std::move(*m), host);
     ASSERT_FALSE(app.has_value());
     EXPECT_EQ(app.error().description, "an extension named `opener` is already registered");
 }
@@ -150,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     cases, app_taken_label,
     ::testing::Values(taken_label_case{"window", "main", "other", "a window with label `main` already exists"},
                       taken_label_case{"webview", "other", "main", "a webview with label `main` already exists"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(app, a_platform_failure_is_returned_and_frees_the_label) {
     fixture f;
@@ -214,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(veto_case{"both_allow", true, true, ormel::host::navigation_decision::allow},
                       veto_case{"callback_cancels", false, true, ormel::host::navigation_decision::cancel},
                       veto_case{"extension_vetoes", true, false, ormel::host::navigation_decision::cancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(app, finds_extensions_by_name) {
     std::vector<std::unique_ptr<shell::extension>> extensions;

@@ -11,11 +11,13 @@
 
 #include "manifest/asset_table.h"
 #include "manifest/content_type.h"
+#include "row_name.h"
 
 namespace ormel::manifest {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using ormel::test_support::row_name;
 
 bytes of(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         type_row{"capital_fallback_suffix", "BLOB.BIN", placeholder_page(), "application/octet-stream"},
         type_row{"plain_text_body", "readme", of("just some words\n"), "text/html"},
         type_row{"empty_body", "nothing.bin", bytes{}, "application/octet-stream"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(ContentTypeFixtures, AreThere) {
     EXPECT_FALSE(png_file().empty()) << "cannot read " << ORMEL_ICONS_DIR << "/32x32.png";

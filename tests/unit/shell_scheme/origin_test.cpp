@@ -5,9 +5,12 @@
 #include <string>
 
 #include "manifest/shell_scheme.h"
+#include "row_name.h"
 
 namespace ormel::manifest {
 namespace {
+
+using ormel::test_support::row_name;
 
 struct origin_row {
     const char* name;
@@ -45,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         origin_row{"mailto_is_null", "mailto:a@b.example", "null"},
         origin_row{"unparsable_is_null", "not a url", "null"},
         origin_row{"empty_is_null", "", "null"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 }  // namespace
 }  // namespace ormel::manifest

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "manifest/shell_scheme_path.h"
+#include "row_name.h"
 
 namespace ormel::manifest {
 namespace {
+
+using ormel::test_support::row_name;
 
 struct path_row {
     const char* name;
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         path_row{"surrogate_bytes_become_replacements", "shell://localhost/%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         path_row{"decoded_slash_then_leading_slash_dropped", "shell://localhost/%2Fx", "/x"},
         path_row{"encoded_nul", "shell://localhost/a%00b", std::string("a\0b", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(AssetKeyCandidates, AreThePathItsPageItsFolderIndexAndTheIndex) {
     using keys = std::array<std::string, 4>;

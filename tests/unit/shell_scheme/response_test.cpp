@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "manifest/shell_scheme.h"
+#include "row_name.h"
 
 namespace ormel::manifest {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using ormel::test_support::row_name;
 
 // A body as the host receives it.
 std::string text(std::string_view body) { return std::string(body); }
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     page_row{"stylesheet", "shell://localhost/styles.css", "text/css"},
                     page_row{"other_host", "shell://other/x", "text/html"},
                     page_row{"invalid_utf8_path", "shell://localhost/%FF%FE", "text/html"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST_F(ShellResponse, HeaderNamesAreFoundWithoutRegardToCase) {
     const auto response = answer_shell_request(context_for(embedded), "shell://localhost/");

@@ -7,10 +7,9 @@
 #include <future>
 #include <thread>
 
+#include "app_fixture.h"
 #include "fake_host.h"
-#include "manifest/manifest.h"
 #include "shell/app.h"
-#include "shell/builder.h"
 
 namespace {
 
@@ -38,17 +37,10 @@ struct answer {
     std::thread::id thread;
 };
 
-class ShellSchemeWiring : public testing::Test {
+class ShellSchemeWiring : public testing::Test, protected test_support::basic_app_fixture<scheme_host> {
 protected:
-    void SetUp() override {
-        auto b = shell::builder::create();
-        ASSERT_TRUE(b.has_value());
-        auto m = manifest::build();
-        ASSERT_TRUE(m.has_value());
-        auto built = std::move(*b).build(std::move(*m), host);
-        ASSERT_TRUE(built.has_value()) << built.error().description;
-        app = std::move(*built);
-    }
+    // A build that failed has failed the test already; its body must not run without an app.
+    void SetUp() override { ASSERT_NE(app, nullptr); }
 
     void open(std::string label, std::string url) {
         host::window_options window;
@@ -81,9 +73,6 @@ protected:
         }
         return "<absent>";
     }
-
-    scheme_host host;
-    std::unique_ptr<shell::app> app;
 };
 
 TEST_F(ShellSchemeWiring, RegistersTheSchemeOnceAsSecureForEveryWebView) {

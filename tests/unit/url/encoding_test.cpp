@@ -6,11 +6,13 @@
 #include <string>
 
 #include "exact_input.h"
+#include "row_name.h"
 #include "url/url.h"
 #include "url/utf8.h"
 
 namespace {
 
+using ormel::test_support::row_name;
 using ormel::url::encode_set;
 using ormel::url::testing::exact_input;
 
@@ -53,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "%20!%22%23%24%25%26'()*%2B%2C-.%2F0123456789%3A%3B%3C%3D%3E%3F%40ABCDEFGHIJKLMNOPQRSTUVWXYZ%5B%5C%5D%5E_%60abcdefghijklmnopqrstuvwxyz%7B%7C%7D~"},
         set_case{"form_urlencoded", encode_set::form_urlencoded,
                  "%20%21%22%23%24%25%26%27%28%29*%2B%2C-.%2F0123456789%3A%3B%3C%3D%3E%3F%40ABCDEFGHIJKLMNOPQRSTUVWXYZ%5B%5C%5D%5E_%60abcdefghijklmnopqrstuvwxyz%7B%7C%7D%7E"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(percent_encode, controls_delete_and_non_ascii_in_every_set)
 {
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(url, percent_decode,
                                            decode_case{"trailing_percent_kept", "a%", "a%"},
                                            decode_case{"one_digit_at_end_kept", "a%4", "a%4"},
                                            decode_case{"no_double_decoding", "%2541", "%41"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         row_name);
 
 struct utf8_case {
     const char* name;
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       utf8_case{"above_max", "\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},
                       utf8_case{"invalid_lead", "\xFF\xFE", FFFD FFFD},
                       utf8_case{"byte_after_broken_sequence_starts_anew", "\xE2\xC3\xA9", FFFD "\xC3\xA9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 #undef FFFD
 
 TEST(form_urlencoded, parses_and_serializes_a_query)

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "exact_input.h"
+#include "row_name.h"
 #include "url/url.h"
 
 namespace {
 
+using ormel::test_support::row_name;
 using ormel::url::host_kind;
 using ormel::url::testing::exact_input;
 
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         host_case{"opaque_empty", "", true, host_kind::empty, ""},
         host_case{"opaque_forbidden", "a b", true, std::nullopt, ""},
         host_case{"opaque_percent_kept", "a%zz", true, host_kind::opaque, "a%zz"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 struct ascii_case {
     const char* name;
@@ -107,6 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
         ascii_case{"label_over_63", std::string(64, 'a'), std::string(64, 'a'), std::nullopt},
         ascii_case{"zero_width_joiner_refused", "a\xE2\x80\x8D" "b", std::nullopt, std::nullopt},
         ascii_case{"empty", "", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 }  // namespace

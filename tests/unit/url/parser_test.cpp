@@ -8,10 +8,12 @@
 #include <string>
 
 #include "exact_input.h"
+#include "row_name.h"
 #include "url/url.h"
 
 namespace {
 
+using ormel::test_support::row_name;
 using ormel::url::parser_state;
 using ormel::url::url;
 using ormel::url::url_record;
@@ -58,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         bytes_case{"only_controls_fails", "\x01\x02 \t"s, std::nullopt},
         bytes_case{"empty_input_fails", "", std::nullopt},
         bytes_case{"lone_scheme_letter_fails", "h", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 // ---- bases ----------------------------------------------------------------------------------
 
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       origin_case{"blob_of_https_takes_inner_origin", "blob:https://h:8443/id", "https://h:8443"},
                       origin_case{"blob_of_file_is_opaque", "blob:file:///x", "null"},
                       origin_case{"blob_of_nothing_is_opaque", "blob:", "null"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 // ---- state overrides ------------------------------------------------------------------------
 
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         override_case{"path_resolves_dot_segments", "http://h/", parser_state::path_start, "a/../b/./c", true, "http://h/b/c"},
         override_case{"query_encodes_hash", "http://h/?", parser_state::query, "a#b'", true, "http://h/?a%23b%27"},
         override_case{"fragment_appends_encoded", "http://h/#", parser_state::fragment, "a b", true, "http://h/#a%20b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(state_override, query_on_a_record_without_query_starts_one)
 {

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "row_name.h"
 #include "url/regex_engine.h"
 #include "url/regex_engine_icu.h"
 
 namespace {
 
 using ormel::regex::regex_error;
+using ormel::test_support::row_name;
 
 struct match_case {
     std::string_view name;
@@ -20,12 +22,6 @@ struct match_case {
 };
 
 void PrintTo(const match_case& c, std::ostream* os) { *os << c.name; }
-
-template <typename T>
-std::string row_name(const testing::TestParamInfo<T>& info)
-{
-    return std::string(info.param.name);
-}
 
 // Where ICU's own reading of a pattern differs from ECMAScript's, the ECMAScript meaning wins.
 constexpr match_case semantics_cases[] = {
@@ -88,7 +84,7 @@ TEST_P(regex_semantics, matches_as_ecmascript)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, regex_semantics, testing::ValuesIn(semantics_cases),
-                         row_name<match_case>);
+                         row_name);
 
 struct error_case {
     std::string_view name;
@@ -150,7 +146,7 @@ TEST_P(regex_syntax, rejects)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, regex_syntax, testing::ValuesIn(syntax_errors),
-                         row_name<error_case>);
+                         row_name);
 
 TEST(regex_engine, reports_groups_in_source_order_with_unmatched_ones_empty)
 {
@@ -203,7 +199,7 @@ TEST_P(regex_empty_repetition, leaves_group_as_ecmascript_does)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, regex_empty_repetition, testing::ValuesIn(empty_repetition_cases),
-                         row_name<empty_repetition_case>);
+                         row_name);
 
 TEST(regex_engine, group_views_are_byte_ranges_of_the_utf8_input)
 {

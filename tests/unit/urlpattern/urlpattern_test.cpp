@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "row_name.h"
 #include "url/regex_engine_icu.h"
 #include "url/url.h"
 #include "url/urlpattern.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using ormel::test_support::row_name;
 using ormel::url::pattern_token_type;
 using ormel::url::tokenize_policy;
 using ormel::url::url_component;
@@ -25,12 +27,6 @@ url_pattern_init with_pathname(std::string pathname)
     url_pattern_init init;
     init.pathname = std::move(pathname);
     return init;
-}
-
-template <typename T>
-std::string row_name(const testing::TestParamInfo<T>& info)
-{
-    return std::string(info.param.name);
 }
 
 // --- tokenizer -------------------------------------------------------------------------------
@@ -71,7 +67,7 @@ TEST_P(pattern_tokenizer, splits_into_tokens)
     EXPECT_EQ(tokens->back().index, c.input.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(table, pattern_tokenizer, testing::ValuesIn(token_cases), row_name<token_case>);
+INSTANTIATE_TEST_SUITE_P(table, pattern_tokenizer, testing::ValuesIn(token_cases), row_name);
 
 struct bad_token_case {
     std::string_view name;
@@ -106,7 +102,7 @@ TEST_P(pattern_tokenizer_errors, strict_fails_and_lenient_marks_invalid)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, pattern_tokenizer_errors, testing::ValuesIn(bad_token_cases),
-                         row_name<bad_token_case>);
+                         row_name);
 
 // --- canonical pattern strings ---------------------------------------------------------------
 
@@ -149,7 +145,7 @@ TEST_P(pattern_round_trip, canonical_string_parses_to_same_parts)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, pattern_round_trip, testing::ValuesIn(round_trip_cases),
-                         row_name<round_trip_case>);
+                         row_name);
 
 // --- matching caller addresses, as call authorization uses it --------------------------------
 
@@ -196,7 +192,7 @@ TEST_P(caller_patterns, match_caller_urls)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, caller_patterns, testing::ValuesIn(origin_cases), row_name<origin_case>);
+INSTANTIATE_TEST_SUITE_P(table, caller_patterns, testing::ValuesIn(origin_cases), row_name);
 
 // --- API behaviour ---------------------------------------------------------------------------
 
