@@ -57,7 +57,9 @@ std::expected<void, error> app::ensure_shell_scheme() {
 void app::serve_shell_request(host::scheme_request request, host::scheme_responder respond) {
     // Decompressing and typing the body happen on a worker; the host delivers the answer on the
     // main thread.
-    m_tasks.submit([context = m_shell_scheme.context_for(request.webview_label), address = std::move(request.url),
+    auto context = m_registry.scheme_context_of(request.webview_label);
+    if (!context) context = m_shell_scheme.unknown_webview();
+    m_tasks.submit([context = std::move(context), address = std::move(request.url),
                     respond = std::move(respond)]() mutable {
         respond(manifest::answer_shell_request(*context, address));
     });
@@ -69,27 +71,22 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
     if (auto served = ensure_shell_scheme(); !served) {
         return std::unexpected(served.error());
     }
-    if (auto added = m_registry.add(window.label, webview.label); !added) {
+    // The window origin of the view's `shell` answers is that of its initial address, fixed now.
+    if (auto added = m_registry.add(window.label, webview.label, m_shell_scheme.context_for_new_webview(webview.url));
+        !added) {
         return std::unexpected(added.error());
     }
-    // The window origin of the view's `shell` answers is that of its initial address, fixed now.
-    m_shell_scheme.add_webview(webview.label, webview.url);
 
     webview.on_navigation = make_navigation_handler(std::move(webview.on_navigation));
     host::window_events events{
         .on_close_requested = {},
-        .on_destroyed = [this, label = window.label, webview_label = webview.label] {
-            m_registry.remove_window(label);
-            m_shell_scheme.remove_webview(webview_label);
-        },
+        .on_destroyed = [this, label = window.label] { m_registry.remove_window(label); },
     };
 
     std::string window_label = window.label;
-    std::string webview_label = webview.label;
     auto created = m_host.create_window(std::move(window), std::move(webview), std::move(events));
     if (!created) {
         m_registry.remove_window(window_label);
-        m_shell_scheme.remove_webview(webview_label);
         return std::unexpected(std::move(created.error()));
     }
     return window_handle{std::move(window_label)};

@@ -2,14 +2,15 @@
 
 namespace ormel::shell {
 
-std::expected<void, error> webview_registry::add(std::string window_label, std::string webview_label) {
+std::expected<void, error> webview_registry::add(std::string window_label, std::string webview_label,
+                                                 scheme_context context) {
     if (m_webview_of_window.contains(window_label)) {
         return std::unexpected(error{"a window with label `" + window_label + "` already exists"});
     }
-    if (m_window_of_webview.contains(webview_label)) {
+    if (m_webviews.contains(webview_label)) {
         return std::unexpected(error{"a webview with label `" + webview_label + "` already exists"});
     }
-    m_window_of_webview.emplace(webview_label, window_label);
+    m_webviews.emplace(webview_label, webview_entry{window_label, std::move(context)});
     m_webview_of_window.emplace(std::move(window_label), std::move(webview_label));
     return {};
 }
@@ -17,7 +18,7 @@ std::expected<void, error> webview_registry::add(std::string window_label, std::
 void webview_registry::remove_window(std::string_view window_label) {
     const auto it = m_webview_of_window.find(window_label);
     if (it == m_webview_of_window.end()) return;
-    m_window_of_webview.erase(it->second);
+    m_webviews.erase(it->second);
     m_webview_of_window.erase(it);
 }
 
@@ -26,13 +27,18 @@ bool webview_registry::has_window(std::string_view label) const {
 }
 
 bool webview_registry::has_webview(std::string_view label) const {
-    return m_window_of_webview.contains(label);
+    return m_webviews.contains(label);
 }
 
 std::optional<std::string> webview_registry::window_of(std::string_view webview_label) const {
-    const auto it = m_window_of_webview.find(webview_label);
-    if (it == m_window_of_webview.end()) return std::nullopt;
-    return it->second;
+    const auto it = m_webviews.find(webview_label);
+    if (it == m_webviews.end()) return std::nullopt;
+    return it->second.window_label;
+}
+
+webview_registry::scheme_context webview_registry::scheme_context_of(std::string_view webview_label) const {
+    const auto it = m_webviews.find(webview_label);
+    return it == m_webviews.end() ? nullptr : it->second.context;
 }
 
 }  // namespace ormel::shell
