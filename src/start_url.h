@@ -25,9 +25,6 @@ struct selection_error {
     std::string_view message = no_usable_candidate;
 };
 
-/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
-
 /// `text` without leading and trailing characters of the Unicode White_Space property; `text`
 /// must be valid UTF-8.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
