@@ -6,18 +6,12 @@
 
 #include "manifest/content_type.h"
 #include "manifest/shell_scheme_path.h"
+#include "url/code_points.h"
 #include "url/url.h"
 #include "url/utf8.h"
 
 namespace ormel::manifest {
 namespace {
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) {
     return {text.begin(), text.end()};
@@ -97,7 +91,7 @@ shell_response build_response(const shell_request_context& context, std::string_
 
 const std::string* shell_response::header(std::string_view name) const {
     const auto found = std::ranges::find_if(headers, [&](const http_header& h) {
-        return equals_ignoring_ascii_case(h.name, name);
+        return url::ascii_iequals(h.name, name);
     });
     return found == headers.end() ? nullptr : &found->value;
 }

@@ -1,11 +1,12 @@
-// Percent-encoding, percent-decoding, UTF-8 decoding and form-urlencoded text: the building
-// blocks URL Pattern, the query helpers and the rest of the program use directly.
+// Percent-encoding, percent-decoding, UTF-8 decoding, ASCII case and form-urlencoded text: the
+// building blocks URL Pattern, the query helpers and the rest of the program use directly.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "exact_input.h"
+#include "url/code_points.h"
 #include "url/url.h"
 #include "url/utf8.h"
 
@@ -200,6 +201,56 @@ INSTANTIATE_TEST_SUITE_P(
                       front_case{"broken_by_a_later_byte", "\xF0\x9F\x41", U'\uFFFD', 2, false},
                       front_case{"truncated_covers_the_rest", "\xF0\x9F\x98", U'\uFFFD', 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct case_folding_case {
+    const char* name;
+    std::string_view a;
+    std::string_view b;
+    bool equal;
+};
+
+void PrintTo(const case_folding_case& c, std::ostream* os) { *os << c.name; }
+
+class ascii_case : public ::testing::TestWithParam<case_folding_case> {};
+
+TEST_P(ascii_case, folds_ascii_letters_only_on_both_sides)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ormel::url::ascii_iequals(c.a, c.b), c.equal);
+    EXPECT_EQ(ormel::url::ascii_iequals(c.b, c.a), c.equal);
+    EXPECT_EQ(ormel::url::to_ascii_lowercase(c.a) == ormel::url::to_ascii_lowercase(c.b), c.equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    url, ascii_case,
+    ::testing::Values(case_folding_case{"same", "content-type", "content-type", true},
+                      case_folding_case{"mixed_on_both_sides", "Content-Type", "CONTENT-type", true},
+                      case_folding_case{"longer", "a", "ab", false},
+                      case_folding_case{"empty", "", "", true},
+                      // Letters are the only ASCII folded: these differ from each other by 0x20.
+                      case_folding_case{"bracket_and_brace", "[", "{", false},
+                      case_folding_case{"at_and_backtick", "@", "`", false},
+                      case_folding_case{"non_ascii_letters_kept", "\xC3\xA9", "\xC3\x89", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ascii_case, lowers_ascii_letters_and_keeps_every_other_byte)
+{
+    EXPECT_EQ(ormel::url::to_ascii_lowercase("HTTPS://Ex.ORG/\xC3\x84[@]"), "https://ex.org/\xC3\x84[@]");
+}
+
+// A code point past ASCII is in no ASCII class, even where its low byte would be.
+TEST(ascii_classes, take_code_points_whole)
+{
+    EXPECT_TRUE(ormel::url::is_ascii_alpha(U'A'));
+    EXPECT_FALSE(ormel::url::is_ascii_alpha(U'\u0141'));
+    EXPECT_FALSE(ormel::url::is_ascii_digit(U'\u0130'));
+    EXPECT_FALSE(ormel::url::is_ascii_hex_digit(U'\uFF41'));
+    EXPECT_FALSE(ormel::url::is_ascii_alphanumeric(U'\U00010061'));
+    EXPECT_EQ(ormel::url::to_ascii_lower(U'\u0141'), U'\u0141');
+    EXPECT_EQ(ormel::url::to_ascii_lower(U'Q'), U'q');
+    EXPECT_EQ(ormel::url::hex_value(U'f'), 15);
+    EXPECT_EQ(ormel::url::hex_value('B'), 11);
+}
 
 TEST(form_urlencoded, parses_and_serializes_a_query)
 {
