@@ -157,28 +157,8 @@ private:
     // pass. Malformed input is left to the real pass to report.
     void prescan_groups()
     {
-        int class_depth = 0;
-        for (std::size_t i = 0; i < m_src.size(); ++i) {
-            const char32_t c = m_src[i];
-            if (c == '\\') {
-                ++i;
-            } else if (class_depth > 0) {
-                if (c == '[') ++class_depth;
-                if (c == ']') --class_depth;
-            } else if (c == '[') {
-                class_depth = 1;
-            } else if (c == '(') {
-                if (i + 1 >= m_src.size() || m_src[i + 1] != '?') {
-                    m_names.emplace_back();
-                } else if (i + 3 < m_src.size() && m_src[i + 2] == '<' && m_src[i + 3] != '=' &&
-                           m_src[i + 3] != '!') {
-                    std::u32string name;
-                    for (std::size_t j = i + 3; j < m_src.size() && m_src[j] != '>'; ++j)
-                        name.push_back(m_src[j]);
-                    m_names.push_back(std::move(name));
-                }
-            }
-        }
+        scan_capture_groups(std::u32string_view(m_src),
+                            [&](std::u32string_view name) { m_names.emplace_back(name); });
     }
 
     bool enter()
