@@ -9,6 +9,7 @@
 #include <string>
 
 #include "policy/start_url.h"
+#include "url/utf8.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto scheme = chosen->scheme();
     require((scheme == "http" || scheme == "https") && chosen->has_host());
 
-    const bool valid = is_valid_utf8(value);
+    const bool valid = ormel::url::is_valid_utf8(value);
     auto direct = accept_candidate(value);
     if (!valid || !direct) {
         require(chosen->href() == fallback);
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto trimmed = trim_white_space(value);
         require(trimmed.size() <= value.size());
         require(trim_white_space(trimmed) == trimmed);
-        require(is_valid_utf8(trimmed));
+        require(ormel::url::is_valid_utf8(trimmed));
     }
     return 0;
 }

@@ -6,7 +6,6 @@
 // host/gtk/ maps it onto a toolkit. Every member is called on the main thread unless it says
 // otherwise.
 
-#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,6 +17,7 @@
 
 #include "menu/menu.h"
 #include "support/error.h"
+#include "url/code_points.h"
 
 
 namespace ormel::host {
@@ -144,13 +144,8 @@ struct scheme_response {
     /// The value of the first header called `name` (compared without regard to ASCII case),
     /// or null.
     [[nodiscard]] const std::string* header(std::string_view name) const {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
         for (const http_header& h : headers) {
-            if (h.name.size() == name.size() &&
-                std::equal(h.name.begin(), h.name.end(), name.begin(),
-                           [&](char a, char b) { return lower(a) == lower(b); })) {
-                return &h.value;
-            }
+            if (url::ascii_iequals(h.name, name)) return &h.value;
         }
         return nullptr;
     }

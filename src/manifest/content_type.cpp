@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "url/code_points.h"
+
 namespace ormel::manifest {
 namespace {
 
@@ -89,13 +91,7 @@ private:
 
 std::string path_suffix(std::string_view path) {
     const auto dot = path.rfind('.');
-    std::string suffix(dot == std::string_view::npos ? path : path.substr(dot + 1));
-    for (char& c : suffix) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return suffix;
+    return url::to_ascii_lowercase(dot == std::string_view::npos ? path : path.substr(dot + 1));
 }
 
 std::optional<std::string_view> content_type_by_suffix(std::string_view suffix) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "url/code_points.h"
+
 namespace ormel::manifest::semver {
 
 /// Why a text is not a semantic version.
@@ -38,16 +40,13 @@ struct version {
 
 namespace detail {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_identifier_char(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+constexpr bool is_identifier_char(char c) { return url::is_ascii_alphanumeric(c) || c == '-'; }
 
 constexpr std::expected<std::uint64_t, parse_error> parse_number(std::string_view text) {
     if (text.empty()) return std::unexpected(parse_error::bad_core);
     std::uint64_t value = 0;
     for (char c : text) {
-        if (!is_digit(c)) return std::unexpected(parse_error::bad_core);
+        if (!url::is_ascii_digit(c)) return std::unexpected(parse_error::bad_core);
         const auto digit = static_cast<std::uint64_t>(c - '0');
         if (value > (UINT64_MAX - digit) / 10) return std::unexpected(parse_error::number_too_large);
         value = value * 10 + digit;
@@ -66,7 +65,7 @@ constexpr std::expected<void, parse_error> check_identifiers(std::string_view te
         bool numeric = true;
         for (char c : part) {
             if (!is_identifier_char(c)) return std::unexpected(parse_error::bad_character);
-            numeric = numeric && is_digit(c);
+            numeric = numeric && url::is_ascii_digit(c);
         }
         if (pre_release && numeric && part.size() > 1 && part.front() == '0') {
             return std::unexpected(parse_error::leading_zero);

@@ -6,6 +6,7 @@
 
 #include "manifest/content_type.h"
 #include "manifest/shell_scheme_path.h"
+#include "url/code_points.h"
 #include "url/url.h"
 #include "url/utf8.h"
 

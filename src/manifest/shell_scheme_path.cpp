@@ -1,16 +1,10 @@
 #include "manifest/shell_scheme_path.h"
 
+#include "url/url.h"
 #include "url/utf8.h"
 
 namespace ormel::manifest {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string as_asset_key(std::string candidate) {
     if (!candidate.starts_with('/')) {
@@ -20,24 +14,6 @@ std::string as_asset_key(std::string candidate) {
 }
 
 }  // namespace
-
-std::string percent_decode_path(std::string_view path) {
-    std::string bytes;
-    bytes.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size()) {
-            const int high = hex_value(path[i + 1]);
-            const int low = hex_value(path[i + 2]);
-            if (high >= 0 && low >= 0) {
-                bytes += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        bytes += path[i];
-    }
-    return url::utf8_decode_lossy(bytes);
-}
 
 std::string derive_requested_path(std::string_view address) {
     if (const auto cut = address.find_first_of("?#"); cut != std::string_view::npos) {
@@ -50,7 +26,7 @@ std::string derive_requested_path(std::string_view address) {
     if (path.ends_with('/')) {
         path.remove_suffix(1);
     }
-    std::string decoded = percent_decode_path(path);
+    std::string decoded = url::utf8_decode_lossy(url::percent_decode(path));
     if (decoded.starts_with('/')) {
         decoded.erase(0, 1);
     }

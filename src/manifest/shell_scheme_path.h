@@ -17,10 +17,6 @@ inline constexpr std::string_view shell_origin_prefix = "shell://localhost";
 /// "index.html" when nothing is left. Always valid UTF-8.
 [[nodiscard]] std::string derive_requested_path(std::string_view address);
 
-/// Percent-decoding of a path: "%" and two hexadecimal digits become that byte, any other "%"
-/// stays; the result with every ill-formed UTF-8 sequence replaced by U+FFFD.
-[[nodiscard]] std::string percent_decode_path(std::string_view path);
-
 /// The asset keys tried for a requested path, in order: the path, the path + ".html", the path +
 /// "/index.html", and "index.html", each with "/" put in front unless it begins with one.
 [[nodiscard]] std::array<std::string, 4> asset_key_candidates(std::string_view requested_path);

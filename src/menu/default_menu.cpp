@@ -1,10 +1,10 @@
 #include "menu/default_menu.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
+
+#include "url/utf8.h"
 
 namespace ormel::menu {
 namespace {
@@ -62,7 +62,7 @@ const std::array<submenu_layout, 6> layout{{
 // Every text the menu shows ends up in a toolkit label, which takes UTF-8 without NUL bytes;
 // anything else is refused here rather than mangled or dropped later.
 [[nodiscard]] std::expected<void, error> check_text(std::string_view text, std::string_view what) {
-    if (g_utf8_validate_len(text.data(), text.size(), nullptr) == TRUE) return {};
+    if (url::is_valid_utf8(text) && !text.contains('\0')) return {};
     return std::unexpected(error{std::string(what) + " is not valid UTF-8 text"});
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "url/code_points.h"
+
 namespace ormel::policy {
 namespace {
 
@@ -19,11 +21,7 @@ constexpr std::array<std::string_view, 4> outside_schemes{"tel", "http", "https"
 [[nodiscard]] std::optional<std::string> host_text(const url::url& address) {
     const auto& host = address.record().host;
     if (!host) return std::nullopt;
-    std::string text = host->serialized;
-    std::ranges::transform(text, text.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return text;
+    return url::to_ascii_lowercase(host->serialized);
 }
 
 }  // namespace

@@ -22,8 +22,6 @@ using environment_getter = std::function<std::optional<std::string>(std::string_
 /// The message that stops the program when no candidate is usable.
 inline constexpr std::string_view no_usable_candidate = "DEFAULT_APP_URL est une URL valide";
 
-/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
 
 /// `text` without leading and trailing characters of the Unicode White_Space property; `text`
 /// must be valid UTF-8.

@@ -1,32 +1,47 @@
 #pragma once
-// Code point classes the parser and the host parsers decide on. Every class here is ASCII-only,
-// so the parser can test single UTF-8 bytes: a byte of a multi-byte sequence is never ASCII.
+// ASCII code point classes and ASCII case, for the parsers and for every layer that compares
+// names without regard to ASCII case. Every class here is ASCII-only, so a UTF-8 byte can be
+// tested on its own (a byte of a multi-byte sequence is never ASCII), and so can a whole code
+// point: each predicate takes either.
 
+#include <concepts>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace ormel::url {
 
-[[nodiscard]] constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-[[nodiscard]] constexpr bool is_ascii_upper_alpha(char c) { return c >= 'A' && c <= 'Z'; }
-[[nodiscard]] constexpr bool is_ascii_lower_alpha(char c) { return c >= 'a' && c <= 'z'; }
-[[nodiscard]] constexpr bool is_ascii_alpha(char c)
+/// A UTF-8 byte or a code point. Other integer types are refused, so that no caller has a wide
+/// value cut down to a byte on the way in.
+template <typename C>
+concept code_unit = std::same_as<C, char> || std::same_as<C, char32_t>;
+
+[[nodiscard]] constexpr bool is_ascii_digit(code_unit auto c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] constexpr bool is_ascii_upper_alpha(code_unit auto c) { return c >= 'A' && c <= 'Z'; }
+[[nodiscard]] constexpr bool is_ascii_lower_alpha(code_unit auto c) { return c >= 'a' && c <= 'z'; }
+[[nodiscard]] constexpr bool is_ascii_alpha(code_unit auto c)
 {
     return is_ascii_upper_alpha(c) || is_ascii_lower_alpha(c);
 }
-[[nodiscard]] constexpr bool is_ascii_alphanumeric(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-[[nodiscard]] constexpr bool is_ascii_hex_digit(char c)
+[[nodiscard]] constexpr bool is_ascii_alphanumeric(code_unit auto c)
+{
+    return is_ascii_alpha(c) || is_ascii_digit(c);
+}
+[[nodiscard]] constexpr bool is_ascii_hex_digit(code_unit auto c)
 {
     return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-[[nodiscard]] constexpr char to_ascii_lower(char c)
+/// `c` with an ASCII upper-case letter lowered; anything else unchanged.
+template <code_unit C>
+[[nodiscard]] constexpr C to_ascii_lower(C c)
 {
-    return is_ascii_upper_alpha(c) ? static_cast<char>(c - 'A' + 'a') : c;
+    return is_ascii_upper_alpha(c) ? static_cast<C>(c - 'A' + 'a') : c;
 }
 /// The value of a hexadecimal digit; only meaningful when `is_ascii_hex_digit(c)`.
-[[nodiscard]] constexpr int hex_value(char c)
+[[nodiscard]] constexpr int hex_value(code_unit auto c)
 {
-    if (is_ascii_digit(c)) return c - '0';
-    return to_ascii_lower(c) - 'a' + 10;
+    if (is_ascii_digit(c)) return static_cast<int>(c - '0');
+    return static_cast<int>(to_ascii_lower(c) - 'a') + 10;
 }
 [[nodiscard]] constexpr bool is_ascii_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 [[nodiscard]] constexpr bool is_c0_control_or_space(char c)
@@ -53,13 +68,23 @@ namespace ormel::url {
     return third == '/' || third == '\\' || third == '?' || third == '#';
 }
 
-[[nodiscard]] constexpr bool ascii_iequals(std::string_view a, std::string_view lower)
+/// Whether `a` and `b` are the same text once ASCII upper-case letters are lowered in both.
+[[nodiscard]] constexpr bool ascii_iequals(std::string_view a, std::string_view b)
 {
-    if (a.size() != lower.size()) return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (to_ascii_lower(a[i]) != lower[i]) return false;
+        if (to_ascii_lower(a[i]) != to_ascii_lower(b[i])) return false;
     }
     return true;
+}
+
+/// `text` with its ASCII upper-case letters lowered; every other byte, UTF-8 ones included,
+/// unchanged.
+[[nodiscard]] inline std::string to_ascii_lowercase(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered) c = to_ascii_lower(c);
+    return lowered;
 }
 
 }  // namespace ormel::url

@@ -62,4 +62,35 @@ public:
 /// The engine used when none is named: ICU's, with its default limits.
 [[nodiscard]] const engine& default_engine();
 
+/// Calls `on_group` once for each capture group of the ECMAScript pattern `pattern`, in the
+/// order groups are numbered, with the group's name (empty for an unnamed group). Only escapes
+/// and classes (nested ones too) are read, not the whole grammar: a malformed pattern gets some
+/// answer here and its error from the engine. `Char` is `char` for UTF-8 or `char32_t` for code
+/// points; every character that matters is ASCII, so both give the same groups.
+template <typename Char, typename OnGroup>
+void scan_capture_groups(std::basic_string_view<Char> pattern, OnGroup on_group)
+{
+    int class_depth = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const Char c = pattern[i];
+        if (c == '\\') {
+            ++i;
+        } else if (class_depth > 0) {
+            if (c == '[') ++class_depth;
+            if (c == ']') --class_depth;
+        } else if (c == '[') {
+            class_depth = 1;
+        } else if (c == '(') {
+            if (i + 1 >= pattern.size() || pattern[i + 1] != '?') {
+                on_group(std::basic_string_view<Char>{});
+            } else if (i + 3 < pattern.size() && pattern[i + 2] == '<' && pattern[i + 3] != '=' &&
+                       pattern[i + 3] != '!') {
+                // "(?<name>": lookbehinds "(?<=" and "(?<!" do not capture.
+                const auto rest = pattern.substr(i + 3);
+                on_group(rest.substr(0, rest.find('>')));
+            }
+        }
+    }
+}
+
 }  // namespace ormel::regex

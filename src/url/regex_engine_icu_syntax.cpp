@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "code_points.h"
 #include "regex_engine_icu.h"
 
 namespace ormel::regex {
@@ -68,17 +69,12 @@ constexpr std::string_view not_word_boundary =
                            std::string_view::npos;
 }
 
-[[nodiscard]] bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-[[nodiscard]] bool is_ascii_alnum(char32_t c)
-{
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+// The value of a hexadecimal digit, or nothing for any other code point (the end of the
+// pattern included).
 [[nodiscard]] std::optional<unsigned> hex_value(char32_t c)
 {
-    if (is_ascii_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
+    if (!url::is_ascii_hex_digit(c)) return std::nullopt;
+    return static_cast<unsigned>(url::hex_value(c));
 }
 
 [[nodiscard]] std::string hex_escape(char32_t c)
@@ -94,7 +90,7 @@ constexpr std::string_view not_word_boundary =
 
 [[nodiscard]] std::string literal(char32_t c)
 {
-    if (is_ascii_alnum(c)) return std::string(1, static_cast<char>(c));
+    if (url::is_ascii_alphanumeric(c)) return std::string(1, static_cast<char>(c));
     return hex_escape(c);
 }
 
@@ -161,28 +157,8 @@ private:
     // pass. Malformed input is left to the real pass to report.
     void prescan_groups()
     {
-        int class_depth = 0;
-        for (std::size_t i = 0; i < m_src.size(); ++i) {
-            const char32_t c = m_src[i];
-            if (c == '\\') {
-                ++i;
-            } else if (class_depth > 0) {
-                if (c == '[') ++class_depth;
-                if (c == ']') --class_depth;
-            } else if (c == '[') {
-                class_depth = 1;
-            } else if (c == '(') {
-                if (i + 1 >= m_src.size() || m_src[i + 1] != '?') {
-                    m_names.emplace_back();
-                } else if (i + 3 < m_src.size() && m_src[i + 2] == '<' && m_src[i + 3] != '=' &&
-                           m_src[i + 3] != '!') {
-                    std::u32string name;
-                    for (std::size_t j = i + 3; j < m_src.size() && m_src[j] != '>'; ++j)
-                        name.push_back(m_src[j]);
-                    m_names.push_back(std::move(name));
-                }
-            }
-        }
+        scan_capture_groups(std::u32string_view(m_src),
+                            [&](std::u32string_view name) { m_names.emplace_back(name); });
     }
 
     bool enter()
@@ -392,9 +368,9 @@ private:
     // Decimal digits, saturating far above any count ICU accepts so that the engine rejects it.
     std::optional<std::uint64_t> number()
     {
-        if (!is_ascii_digit(peek())) return std::nullopt;
+        if (!url::is_ascii_digit(peek())) return std::nullopt;
         std::uint64_t value = 0;
-        while (is_ascii_digit(peek())) {
+        while (url::is_ascii_digit(peek())) {
             value = value > (1ULL << 40) ? value : value * 10 + (peek() - '0');
             ++m_pos;
         }
@@ -466,7 +442,7 @@ private:
         std::string name;
         while (!at_end() && peek() != '}') {
             const char32_t c = peek();
-            if (!is_ascii_alnum(c) && c != '_' && c != '=') return fail("invalid property name");
+            if (!url::is_ascii_alphanumeric(c) && c != '_' && c != '=') return fail("invalid property name");
             name += static_cast<char>(c);
             ++m_pos;
         }
@@ -501,13 +477,13 @@ private:
         case 'v': return done(2, 0x0B);
         case 'c': {
             const char32_t letter = peek(2);
-            if ((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z'))
+            if (url::is_ascii_alpha(letter))
                 return done(3, letter % 32);
             fail("invalid control escape");
             return std::nullopt;
         }
         case '0':
-            if (is_ascii_digit(peek(2))) {
+            if (url::is_ascii_digit(peek(2))) {
                 fail("invalid decimal escape");
                 return std::nullopt;
             }

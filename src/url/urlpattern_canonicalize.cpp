@@ -1,5 +1,6 @@
 #include "urlpattern_canonicalize.h"
 
+#include "code_points.h"
 #include "url.h"
 
 namespace ormel::url {
@@ -56,9 +57,8 @@ std::expected<std::string, pattern_error> canonicalize_ipv6_hostname(std::string
     std::string result;
     result.reserve(value.size());
     for (const char c : value) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex && c != '[' && c != ']' && c != ':') return invalid("IPv6 hostname", value);
-        result += (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') return invalid("IPv6 hostname", value);
+        result += to_ascii_lower(c);
     }
     return result;
 }

@@ -6,25 +6,12 @@ namespace ormel::url {
 namespace {
 
 // Hand-written regexp groups may hold named groups of their own ("(?<x>a)"), which capture too;
-// they come after the enclosing group's capture, so later groups move up by that many.
+// they come after the enclosing group's capture, so later groups move up by that many. Unnamed
+// capturing groups never reach here: the tokenizer refuses them inside a regexp group.
 [[nodiscard]] std::size_t inner_captures(std::string_view regexp)
 {
     std::size_t count = 0;
-    int class_depth = 0;
-    for (std::size_t i = 0; i < regexp.size(); ++i) {
-        const char c = regexp[i];
-        if (c == '\\') {
-            ++i;
-        } else if (class_depth > 0) {
-            if (c == '[') ++class_depth;
-            if (c == ']') --class_depth;
-        } else if (c == '[') {
-            class_depth = 1;
-        } else if (c == '(' && regexp.substr(i + 1, 2) == "?<" && i + 3 < regexp.size() &&
-                   regexp[i + 3] != '=' && regexp[i + 3] != '!') {
-            ++count;
-        }
-    }
+    regex::scan_capture_groups(regexp, [&](std::string_view) { ++count; });
     return count;
 }
 

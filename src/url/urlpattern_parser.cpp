@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "code_points.h"
 #include "urlpattern_tokenizer.h"
 
 namespace ormel::url {
@@ -33,8 +34,6 @@ constexpr std::string_view full_wildcard_regexp = ".*";
     U8_NEXT(bytes, i, static_cast<std::int32_t>(text.size()), c);
     return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
-
-[[nodiscard]] bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 class pattern_parser {
 public:

@@ -1,82 +1,70 @@
 #include "utf8.h"
 
-#include <cstddef>
-
 namespace ormel::url {
 namespace {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-// Walks `input` with the byte-wise decoder of the Encoding Standard, calling `on_valid` with each
-// well-formed sequence and `on_error` for each maximal ill-formed subpart. Returns whether no
-// error was seen.
-template <typename OnValid, typename OnError>
-bool decode(std::string_view input, OnValid on_valid, OnError on_error)
+[[nodiscard]] constexpr utf8_sequence ill_formed(std::size_t length)
 {
-    bool clean = true;
-    std::size_t needed = 0;
-    std::size_t seen = 0;
-    std::size_t start = 0;
-    unsigned char lower = 0x80;
-    unsigned char upper = 0xBF;
-    std::size_t i = 0;
-    while (i < input.size()) {
-        const auto byte = static_cast<unsigned char>(input[i]);
-        if (needed == 0) {
-            start = i;
-            if (byte <= 0x7F) {
-                on_valid(input.substr(i, 1));
-            } else if (byte >= 0xC2 && byte <= 0xDF) {
-                needed = 1;
-            } else if (byte >= 0xE0 && byte <= 0xEF) {
-                if (byte == 0xE0) lower = 0xA0;
-                if (byte == 0xED) upper = 0x9F;
-                needed = 2;
-            } else if (byte >= 0xF0 && byte <= 0xF4) {
-                if (byte == 0xF0) lower = 0x90;
-                if (byte == 0xF4) upper = 0x8F;
-                needed = 3;
-            } else {
-                clean = false;
-                on_error();
-            }
-            ++i;
-            continue;
-        }
-        if (byte < lower || byte > upper) {
-            // The byte is not consumed: it may start the next sequence.
-            needed = seen = 0;
-            lower = 0x80;
-            upper = 0xBF;
-            clean = false;
-            on_error();
-            continue;
-        }
-        lower = 0x80;
-        upper = 0xBF;
-        ++seen;
-        ++i;
-        if (seen == needed) {
-            on_valid(input.substr(start, i - start));
-            needed = seen = 0;
-        }
-    }
-    if (needed != 0) {
-        clean = false;
-        on_error();
-    }
-    return clean;
+    return {U'\uFFFD', length, false};
 }
 
 }  // namespace
+
+utf8_sequence decode_utf8_front(std::string_view input)
+{
+    const auto lead = static_cast<unsigned char>(input.front());
+    if (lead <= 0x7F) return {lead, 1, true};
+    // The lead byte fixes the length and narrows the range of the first continuation byte, which
+    // is what keeps out overlong forms, surrogates and code points past U+10FFFF.
+    std::size_t needed = 0;
+    char32_t code_point = 0;
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 1;
+        code_point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 2;
+        code_point = lead & 0x0F;
+        if (lead == 0xE0) lower = 0xA0;
+        if (lead == 0xED) upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 3;
+        code_point = lead & 0x07;
+        if (lead == 0xF0) lower = 0x90;
+        if (lead == 0xF4) upper = 0x8F;
+    } else {
+        return ill_formed(1);
+    }
+    for (std::size_t i = 1; i <= needed; ++i) {
+        // A byte out of range is not part of the ill-formed subpart: it may start the next
+        // sequence. Running out of input ends the subpart with the input.
+        if (i == input.size()) return ill_formed(i);
+        const auto byte = static_cast<unsigned char>(input[i]);
+        if (byte < lower || byte > upper) return ill_formed(i);
+        lower = 0x80;
+        upper = 0xBF;
+        code_point = (code_point << 6) | (byte & 0x3F);
+    }
+    return {code_point, needed + 1, true};
+}
 
 bool is_valid_utf8(std::string_view input)
 {
     // ASCII is by far the common case; skip the decoder for it.
     std::size_t i = 0;
-    while (i < input.size() && static_cast<unsigned char>(input[i]) < 0x80) ++i;
-    if (i == input.size()) return true;
-    return decode(input.substr(i), [](std::string_view) {}, [] {});
+    while (i < input.size()) {
+        if (static_cast<unsigned char>(input[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const utf8_sequence sequence = decode_utf8_front(input.substr(i));
+        if (!sequence.well_formed) return false;
+        i += sequence.length;
+    }
+    return true;
 }
 
 std::string utf8_decode_lossy(std::string_view input)
@@ -84,9 +72,15 @@ std::string utf8_decode_lossy(std::string_view input)
     if (is_valid_utf8(input)) return std::string(input);
     std::string output;
     output.reserve(input.size() + 8);
-    decode(
-        input, [&](std::string_view sequence) { output.append(sequence); },
-        [&] { output.append(replacement_character); });
+    while (!input.empty()) {
+        const utf8_sequence sequence = decode_utf8_front(input);
+        if (sequence.well_formed) {
+            output.append(input.substr(0, sequence.length));
+        } else {
+            output.append(replacement_character);
+        }
+        input.remove_prefix(sequence.length);
+    }
     return output;
 }
 

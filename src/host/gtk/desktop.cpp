@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/gtk/gobject_ptr.h"
+#include "url/code_points.h"
 
 namespace ormel::host::gtk {
 namespace {
@@ -30,13 +31,11 @@ using error_ptr = std::unique_ptr<GError, error_free>;
 // RFC 3986: scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ), then ":". A text that passes
 // starts with a letter, so no handler can mistake it for one of its options.
 [[nodiscard]] bool begins_with_scheme(std::string_view text) {
-    auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (text.empty() || !is_alpha(text.front())) return false;
+    if (text.empty() || !url::is_ascii_alpha(text.front())) return false;
     for (std::size_t i = 1; i < text.size(); ++i) {
         const char c = text[i];
         if (c == ':') return true;
-        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return false;
+        if (!url::is_ascii_alphanumeric(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return false;
 }

@@ -95,33 +95,4 @@ TEST(start_url, the_built_in_default_is_usable) {
     EXPECT_EQ(chosen->href(), ORMEL_DEFAULT_APP_URL);
 }
 
-struct utf8_case {
-    const char* name;
-    std::string text;
-    bool valid;
-};
-
-void PrintTo(const utf8_case& c, std::ostream* os) { *os << c.name; }
-
-class utf8_validation : public ::testing::TestWithParam<utf8_case> {};
-
-TEST_P(utf8_validation, follows_the_well_formed_table) {
-    EXPECT_EQ(ormel::policy::is_valid_utf8(GetParam().text), GetParam().valid);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, utf8_validation,
-    ::testing::Values(utf8_case{"ascii", "abc", true}, utf8_case{"two_bytes", "\xC3\xA9", true},
-                      utf8_case{"three_bytes", "\xE2\x82\xAC", true},
-                      utf8_case{"four_bytes", "\xF0\x9F\x98\x80", true},
-                      utf8_case{"largest_code_point", "\xF4\x8F\xBF\xBF", true},
-                      utf8_case{"above_largest", "\xF4\x90\x80\x80", false},
-                      utf8_case{"lone_continuation", "\x80", false},
-                      utf8_case{"overlong_two_bytes", "\xC1\xBF", false},
-                      utf8_case{"overlong_three_bytes", "\xE0\x9F\xBF", false},
-                      utf8_case{"surrogate", "\xED\xBF\xBF", false},
-                      utf8_case{"bad_continuation", "\xE2\x28\xA1", false},
-                      utf8_case{"truncated_at_end", "a\xF0\x9F\x98", false}),
-    row_name);
-
 }  // namespace

@@ -1,5 +1,5 @@
-// Percent-encoding, percent-decoding, the lossy UTF-8 decoder and form-urlencoded text: the
-// building blocks URL Pattern and the query helpers use directly.
+// Percent-encoding, percent-decoding, UTF-8 decoding, ASCII case and form-urlencoded text: the
+// building blocks URL Pattern, the query helpers and the rest of the program use directly.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "exact_input.h"
 #include "row_name.h"
+#include "url/code_points.h"
 #include "url/url.h"
 #include "url/utf8.h"
 
@@ -124,6 +125,134 @@ INSTANTIATE_TEST_SUITE_P(
                       utf8_case{"byte_after_broken_sequence_starts_anew", "\xE2\xC3\xA9", FFFD "\xC3\xA9"}),
     row_name);
 #undef FFFD
+
+struct validity_case {
+    const char* name;
+    std::string text;
+    bool valid;
+};
+
+void PrintTo(const validity_case& c, std::ostream* os) { *os << c.name; }
+
+class utf8_validation : public ::testing::TestWithParam<validity_case> {};
+
+TEST_P(utf8_validation, follows_the_well_formed_table)
+{
+    const exact_input in{GetParam().text};
+    EXPECT_EQ(ormel::url::is_valid_utf8(in.view()), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    url, utf8_validation,
+    ::testing::Values(validity_case{"ascii", "abc", true}, validity_case{"two_bytes", "\xC3\xA9", true},
+                      validity_case{"three_bytes", "\xE2\x82\xAC", true},
+                      validity_case{"four_bytes", "\xF0\x9F\x98\x80", true},
+                      validity_case{"largest_code_point", "\xF4\x8F\xBF\xBF", true},
+                      validity_case{"above_largest", "\xF4\x90\x80\x80", false},
+                      validity_case{"lone_continuation", "\x80", false},
+                      validity_case{"overlong_two_bytes", "\xC1\xBF", false},
+                      validity_case{"overlong_three_bytes", "\xE0\x9F\xBF", false},
+                      validity_case{"surrogate", "\xED\xBF\xBF", false},
+                      validity_case{"bad_continuation", "\xE2\x28\xA1", false},
+                      validity_case{"truncated_at_end", "a\xF0\x9F\x98", false},
+                      // The edges of the ranges the lead bytes allow.
+                      validity_case{"smallest_three_bytes", "\xE0\xA0\x80", true},
+                      validity_case{"last_before_surrogates", "\xED\x9F\xBF", true},
+                      validity_case{"first_after_surrogates", "\xEE\x80\x80", true},
+                      validity_case{"smallest_four_bytes", "\xF0\x90\x80\x80", true},
+                      validity_case{"overlong_four_bytes", "\xF0\x8F\xBF\xBF", false},
+                      validity_case{"lead_past_four_bytes", "\xF5\x80\x80\x80", false},
+                      validity_case{"noncharacter_is_well_formed", "\xEF\xBF\xBF", true},
+                      validity_case{"nul_is_well_formed", std::string("a\0b", 3), true}),
+    row_name);
+
+struct front_case {
+    const char* name;
+    std::string input;
+    char32_t code_point;
+    std::size_t length;
+    bool well_formed;
+};
+
+void PrintTo(const front_case& c, std::ostream* os) { *os << c.name; }
+
+class utf8_front : public ::testing::TestWithParam<front_case> {};
+
+TEST_P(utf8_front, reads_one_sequence_or_its_maximal_invalid_subpart)
+{
+    const exact_input in{GetParam().input};
+    const auto sequence = ormel::url::decode_utf8_front(in.view());
+    EXPECT_EQ(sequence.code_point, GetParam().code_point);
+    EXPECT_EQ(sequence.length, GetParam().length);
+    EXPECT_EQ(sequence.well_formed, GetParam().well_formed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    url, utf8_front,
+    ::testing::Values(front_case{"ascii", "ab", U'a', 1, true},
+                      front_case{"nul", std::string("\0a", 2), U'\0', 1, true},
+                      front_case{"two_bytes_then_more", "\xC3\xA9!", U'\u00E9', 2, true},
+                      front_case{"three_bytes", "\xE2\x82\xAC", U'\u20AC', 3, true},
+                      front_case{"four_bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+                      front_case{"largest_code_point", "\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4, true},
+                      front_case{"lone_continuation", "\x80\x80", U'\uFFFD', 1, false},
+                      front_case{"invalid_lead", "\xC0\xAF", U'\uFFFD', 1, false},
+                      front_case{"overlong_stops_before_its_second_byte", "\xE0\x9F\xBF", U'\uFFFD', 1, false},
+                      front_case{"surrogate_stops_before_its_second_byte", "\xED\xA0\x80", U'\uFFFD', 1, false},
+                      front_case{"above_largest_stops_before_its_second_byte", "\xF4\x90\x80\x80", U'\uFFFD', 1, false},
+                      front_case{"broken_by_a_later_byte", "\xF0\x9F\x41", U'\uFFFD', 2, false},
+                      front_case{"truncated_covers_the_rest", "\xF0\x9F\x98", U'\uFFFD', 3, false}),
+    row_name);
+
+struct case_folding_case {
+    const char* name;
+    std::string_view a;
+    std::string_view b;
+    bool equal;
+};
+
+void PrintTo(const case_folding_case& c, std::ostream* os) { *os << c.name; }
+
+class ascii_case : public ::testing::TestWithParam<case_folding_case> {};
+
+TEST_P(ascii_case, folds_ascii_letters_only_on_both_sides)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ormel::url::ascii_iequals(c.a, c.b), c.equal);
+    EXPECT_EQ(ormel::url::ascii_iequals(c.b, c.a), c.equal);
+    EXPECT_EQ(ormel::url::to_ascii_lowercase(c.a) == ormel::url::to_ascii_lowercase(c.b), c.equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    url, ascii_case,
+    ::testing::Values(case_folding_case{"same", "content-type", "content-type", true},
+                      case_folding_case{"mixed_on_both_sides", "Content-Type", "CONTENT-type", true},
+                      case_folding_case{"longer", "a", "ab", false},
+                      case_folding_case{"empty", "", "", true},
+                      // Letters are the only ASCII folded: these differ from each other by 0x20.
+                      case_folding_case{"bracket_and_brace", "[", "{", false},
+                      case_folding_case{"at_and_backtick", "@", "`", false},
+                      case_folding_case{"non_ascii_letters_kept", "\xC3\xA9", "\xC3\x89", false}),
+    row_name);
+
+TEST(ascii_case, lowers_ascii_letters_and_keeps_every_other_byte)
+{
+    EXPECT_EQ(ormel::url::to_ascii_lowercase("HTTPS://Ex.ORG/\xC3\x84[@]"), "https://ex.org/\xC3\x84[@]");
+}
+
+// A code point past ASCII is in no ASCII class, even where its low byte would be.
+TEST(ascii_classes, take_code_points_whole)
+{
+    EXPECT_TRUE(ormel::url::is_ascii_alpha(U'A'));
+    EXPECT_FALSE(ormel::url::is_ascii_alpha(U'\u0141'));
+    EXPECT_FALSE(ormel::url::is_ascii_digit(U'\u0130'));
+    EXPECT_FALSE(ormel::url::is_ascii_hex_digit(U'\uFF41'));
+    EXPECT_FALSE(ormel::url::is_ascii_alphanumeric(U'\U00010061'));
+    EXPECT_EQ(ormel::url::to_ascii_lower(U'\u0141'), U'\u0141');
+    EXPECT_EQ(ormel::url::to_ascii_lower(U'Q'), U'q');
+    EXPECT_EQ(ormel::url::hex_value(U'f'), 15);
+    EXPECT_EQ(ormel::url::hex_value('B'), 11);
+}
 
 TEST(form_urlencoded, parses_and_serializes_a_query)
 {

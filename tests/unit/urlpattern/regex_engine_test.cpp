@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "row_name.h"
 #include "url/regex_engine.h"
@@ -146,6 +147,50 @@ TEST_P(regex_syntax, rejects)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, regex_syntax, testing::ValuesIn(syntax_errors),
+                         row_name);
+
+struct group_scan_case {
+    std::string_view name;
+    std::string_view pattern;
+    std::vector<std::string_view> groups;  // in order; "" for an unnamed group
+};
+
+void PrintTo(const group_scan_case& c, std::ostream* os) { *os << c.name; }
+
+const group_scan_case group_scan_cases[] = {
+    {"none", "abc", {}},
+    {"unnamed", "a(b)(c)", {"", ""}},
+    {"named_and_nested", "(?<first>a)(b(?<second>c))", {"first", "", "second"}},
+    {"non_capturing_and_lookarounds", "(?:a)(?=b)(?!c)(?<=d)(?<!e)(?<f>g)", {"f"}},
+    {"escaped_parenthesis", "\\(a\\)(b)", {""}},
+    {"escaped_backslash_then_group", "\\\\(a)", {""}},
+    {"parenthesis_in_class", "[(](b)", {""}},
+    {"nested_class", "[[(]](c)", {""}},
+    {"escaped_bracket_in_class", "[\\](](d)", {""}},
+    {"unterminated_name_runs_to_the_end", "(?<abc", {"abc"}},
+    {"lone_open_parenthesis", "(", {""}},
+    {"question_mark_at_the_end", "(?", {}},
+    {"angle_bracket_at_the_end", "(?<", {}},
+};
+
+class regex_group_scan : public testing::TestWithParam<group_scan_case> {};
+
+TEST_P(regex_group_scan, finds_capture_groups_in_bytes_and_in_code_points)
+{
+    std::vector<std::string> from_bytes;
+    ormel::regex::scan_capture_groups(GetParam().pattern,
+                                      [&](std::string_view name) { from_bytes.emplace_back(name); });
+    EXPECT_EQ(from_bytes, std::vector<std::string>(GetParam().groups.begin(), GetParam().groups.end()));
+
+    const std::u32string wide(GetParam().pattern.begin(), GetParam().pattern.end());
+    std::vector<std::string> from_code_points;
+    ormel::regex::scan_capture_groups(std::u32string_view(wide), [&](std::u32string_view name) {
+        from_code_points.emplace_back(name.begin(), name.end());
+    });
+    EXPECT_EQ(from_code_points, from_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, regex_group_scan, testing::ValuesIn(group_scan_cases),
                          row_name);
 
 TEST(regex_engine, reports_groups_in_source_order_with_unmatched_ones_empty)
