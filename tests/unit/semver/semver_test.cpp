@@ -87,10 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
         invalid_case{"second_plus", "1.2.3+a+b", e::bad_character}),
     row_name);
 
+// The same checks at build time, which is where the compiled-in version is refused, and at run
+// time, so that a check that only ever runs in the compiler still shows up as a test result.
 TEST(semver, the_compiled_in_version_is_checked_at_build_time) {
     static_assert(semver::check("0.1.1").has_value());
     static_assert(!semver::check("0.1").has_value());
     static_assert(semver::check("01.1.1").error() == semver::parse_error::leading_zero);
+
+    std::string_view version = "0.1.1";
+    EXPECT_TRUE(semver::check(version).has_value());
+    version = "0.1";
+    EXPECT_FALSE(semver::check(version).has_value());
+    version = "01.1.1";
+    const auto refused = semver::check(version);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), semver::parse_error::leading_zero);
 }
 
 }  // namespace

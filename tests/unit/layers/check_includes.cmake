@@ -1,0 +1,21 @@
+# cmake -DROOT=<folder> [-DSKIP=<folder below ROOT>] -P check_includes.cmake
+# Fails, naming each file and line, when a source below ROOT (outside SKIP) includes a header of
+# GLib, GIO, GTK, GDK, WebKit, libsoup, JavaScriptCore, Pango, Cairo or Xlib.
+file(GLOB_RECURSE sources "${ROOT}/*.h" "${ROOT}/*.cpp" "${ROOT}/*.c")
+set(toolkit_include [[^[ \t]*#[ \t]*include[ \t]*<(glib|gio/|gio-unix|gobject|gmodule|gtk|gdk|webkit|libsoup|jsc/|JavaScriptCore|pango|cairo|X11/)]])
+set(found "")
+foreach(source IN LISTS sources)
+  if(SKIP AND source MATCHES "^${ROOT}/${SKIP}/")
+    continue()
+  endif()
+  file(STRINGS "${source}" lines REGEX "#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${toolkit_include}")
+      string(APPEND found "\n  ${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "toolkit headers included outside the adapter:${found}")
+endif()
+message(STATUS "no toolkit header below ${ROOT} (outside ${SKIP})")

@@ -1,0 +1,22 @@
+# cmake -DBINARY=<program> -P check_needed.cmake
+# Fails when the program needs a shared library of GLib, GTK, WebKit or their stack. The probes
+# are linked with --no-as-needed, so every shared library of their link interface is listed.
+execute_process(COMMAND readelf -d "${BINARY}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf could not read ${BINARY}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" needed "${dynamic}")
+set(found "")
+foreach(entry IN LISTS needed)
+  if(entry MATCHES "\\[(lib(glib|gio|gobject|gmodule|gtk|gdk|webkit|javascriptcore|soup|pango|cairo|X11)[^]]*)\\]")
+    string(APPEND found " ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(LENGTH needed count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "${BINARY} lists no shared library at all: the check would prove nothing")
+endif()
+if(found)
+  message(FATAL_ERROR "${BINARY} needs toolkit libraries:${found}")
+endif()
+message(STATUS "${BINARY} needs no toolkit library (${count} shared libraries)")
