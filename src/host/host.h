@@ -201,6 +201,8 @@ public:
                                                                      scheme_handler handler) = 0;
 
     /// Creates a window holding one web view, shows it and starts loading the view's address.
+    /// The labels are new: which labels exist is the shell's web-view registry's to keep, and a
+    /// host keeps no rules about them of its own.
     [[nodiscard]] virtual std::expected<void, error> create_window(window_options window,
                                                                    webview_options webview,
                                                                    window_events events) = 0;
