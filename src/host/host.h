@@ -43,7 +43,7 @@ struct navigation_request {
 enum class navigation_decision { allow, cancel };
 
 /// Decides a navigation, synchronously, on the main thread.
-using navigation_handler = std::function<navigation_decision(const navigation_request&)>;
+using navigation_callback = std::function<navigation_decision(const navigation_request&)>;
 
 /// The window features a page asked for with window.open; unset members were not given.
 struct window_features {
@@ -65,7 +65,7 @@ struct new_window_request {
 /// second window.
 enum class new_window_decision { allow, create, deny };
 
-using new_window_handler = std::function<new_window_decision(const new_window_request&)>;
+using new_window_callback = std::function<new_window_decision(const new_window_request&)>;
 
 /// A page's request for capture devices (getUserMedia).
 struct media_request {
@@ -77,7 +77,7 @@ struct media_request {
 
 enum class media_decision { grant, deny };
 
-using media_handler = std::function<media_decision(const media_request&)>;
+using media_callback = std::function<media_decision(const media_request&)>;
 
 // ---- Windows and web views ---------------------------------------------------------------------
 
@@ -105,9 +105,9 @@ struct webview_options {
     std::string label;
     std::string url;                   ///< loaded from the network as soon as the view exists
     std::vector<user_script> scripts;  ///< in injection order
-    navigation_handler on_navigation;  ///< unset: every navigation is allowed
-    new_window_handler on_new_window;  ///< unset: no window is opened
-    media_handler on_media_request;    ///< unset: every capture request is denied
+    navigation_callback on_navigation;  ///< unset: every navigation is allowed
+    new_window_callback on_new_window;  ///< unset: no window is opened
+    media_callback on_media_request;    ///< unset: every capture request is denied
 };
 
 /// What the platform reports about a window's life.

@@ -29,20 +29,20 @@ shell_actions actions_for(shell::app_handle app) {
 std::expected<void, error> create_main_window(shell::app& app, const url::url& start_url) {
     // Each callback owns its own copy of the start URL and its own handle to the application;
     // nothing is shared between them.
-    host::navigation_handler on_navigation = [reference = start_url, actions = actions_for(app.handle())](
+    host::navigation_callback on_navigation = [reference = start_url, actions = actions_for(app.handle())](
                                                  const host::navigation_request& request) {
         return judge_navigation(request, [&](const url::url& target) {
             return policy::on_navigation(reference, actions, target);
         });
     };
-    host::new_window_handler on_new_window = [reference = start_url, actions = actions_for(app.handle())](
+    host::new_window_callback on_new_window = [reference = start_url, actions = actions_for(app.handle())](
                                                  const host::new_window_request& request) {
         return judge_new_window(request, [&](const url::url& target, const host::window_features& features) {
             return policy::on_new_window(reference, actions, target, features);
         });
     };
     // Camera and microphone only while the view shows the hosted application.
-    host::media_handler on_media_request = [reference = start_url](const host::media_request& request) {
+    host::media_callback on_media_request = [reference = start_url](const host::media_request& request) {
         return decide_media(reference, request);
     };
 

@@ -61,7 +61,7 @@ host::new_window_decision on_new_window(const url::url& reference, const shell_a
 }
 
 host::navigation_decision judge_navigation(const host::navigation_request& request,
-                                           const navigation_callback& decide) {
+                                           const navigation_target_callback& decide) {
     // Nothing is ever saved to disk, so a download has nowhere to go.
     if (request.is_download || request.url.empty()) return host::navigation_decision::cancel;
     // An address our parser cannot judge might be one the engine reads differently; letting it
@@ -72,7 +72,7 @@ host::navigation_decision judge_navigation(const host::navigation_request& reque
 }
 
 host::new_window_decision judge_new_window(const host::new_window_request& request,
-                                           const new_window_callback& decide) {
+                                           const new_window_target_callback& decide) {
     // The engine reports window.open() without an address as an empty one.
     const auto target = url::url::parse(request.url.empty() ? std::string_view("about:blank") : request.url);
     if (!target) return host::new_window_decision::deny;

@@ -47,18 +47,18 @@ void open_outside(const shell_actions& shell, const url::url& target);
                                                       const url::url& target,
                                                       const host::window_features& features);
 
-using navigation_callback = std::function<host::navigation_decision(const url::url& target)>;
-using new_window_callback =
+using navigation_target_callback = std::function<host::navigation_decision(const url::url& target)>;
+using new_window_target_callback =
     std::function<host::new_window_decision(const url::url& target, const host::window_features& features)>;
 
 /// The shell's handling around the navigation callback: downloads, requests without an address
 /// and addresses that do not parse are cancelled without asking it; everything else is its call.
 [[nodiscard]] host::navigation_decision judge_navigation(const host::navigation_request& request,
-                                                         const navigation_callback& decide);
+                                                         const navigation_target_callback& decide);
 
 /// The shell's handling around the new-window callback: an empty address asks for
 /// "about:blank", an address that does not parse is denied without asking it.
 [[nodiscard]] host::new_window_decision judge_new_window(const host::new_window_request& request,
-                                                         const new_window_callback& decide);
+                                                         const new_window_target_callback& decide);
 
 }  // namespace ormel::policy

@@ -24,7 +24,7 @@ const extension* app::find_extension(std::string_view name) const {
     return nullptr;
 }
 
-host::navigation_handler app::make_navigation_handler(host::navigation_handler callback) {
+host::navigation_callback app::with_extension_vetoes(host::navigation_callback callback) {
     return [this, callback = std::move(callback)](const host::navigation_request& request) {
         if (callback && callback(request) == host::navigation_decision::cancel) {
             return host::navigation_decision::cancel;
@@ -77,7 +77,7 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
         return std::unexpected(added.error());
     }
 
-    webview.on_navigation = make_navigation_handler(std::move(webview.on_navigation));
+    webview.on_navigation = with_extension_vetoes(std::move(webview.on_navigation));
     host::window_events events{
         .on_close_requested = {},
         .on_destroyed = [this, label = window.label] { m_registry.remove_window(label); },

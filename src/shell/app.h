@@ -87,7 +87,8 @@ public:
     [[nodiscard]] std::expected<int, error> run();
 
 private:
-    host::navigation_handler make_navigation_handler(host::navigation_handler callback);
+    /// `callback`, then every extension's navigation hook: each may cancel what the one before allowed.
+    host::navigation_callback with_extension_vetoes(host::navigation_callback callback);
     /// Registers the `shell` scheme with the host the first time a web view is made.
     [[nodiscard]] std::expected<void, error> ensure_shell_scheme();
     /// Answers one `shell` request on the task pool, with the context of the asking web view.

@@ -30,9 +30,9 @@ struct view_entry {
     class gtk_host* host = nullptr;
     window_options window;
     std::string webview_label;
-    navigation_handler on_navigation;
-    new_window_handler on_new_window;
-    media_handler on_media_request;
+    navigation_callback on_navigation;
+    new_window_callback on_new_window;
+    media_callback on_media_request;
     window_events events;
     GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
     WebKitWebView* view = nullptr;        // kept alive by view_ref

@@ -78,7 +78,7 @@ void cancel_all_downloads(WebKitNetworkSession* session) {
 
 // ---- Camera, microphone and screen capture ------------------------------------------------------
 
-[[nodiscard]] media_decision ask_media_handler(const view_entry& entry, WebKitWebView* view,
+[[nodiscard]] media_decision ask_media_callback(const view_entry& entry, WebKitWebView* view,
                                                WebKitUserMediaPermissionRequest* media) {
     if (!entry.on_media_request) return media_decision::deny;
     // The request carries no origin: the view's top-level address is all the engine tells.
@@ -96,7 +96,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
     const auto& entry = *static_cast<view_entry*>(data);
     const auto decision = guarded(media_decision::deny, [&] {
-        return ask_media_handler(entry, view, WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+        return ask_media_callback(entry, view, WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
     });
     // Every request is answered, so the page's promise always settles.
     if (decision == media_decision::grant) {

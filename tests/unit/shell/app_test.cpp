@@ -34,7 +34,7 @@ host::window_options window_named(std::string label) {
     w.title = "t";
     return w;
 }
-host::webview_options webview_named(std::string label, host::navigation_handler nav = {}) {
+host::webview_options webview_named(std::string label, host::navigation_callback nav = {}) {
     host::webview_options v;
     v.label = std::move(label);
     v.url = "https://a.test/";
