@@ -16,7 +16,7 @@ function(ormel_add_e2e name)
     set(E_BINARY ormel-desktop)
   endif()
   if(NOT E_TIMEOUT)
-    set(E_TIMEOUT 120)
+    set(E_TIMEOUT 300)
   endif()
   add_test(NAME e2e.${name}
            COMMAND ${ORMEL_E2E_PYTHON} ${E_SCRIPT} --scenario ${E_SCENARIO}

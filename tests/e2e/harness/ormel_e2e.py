@@ -19,6 +19,18 @@ through -displayfd, so runs can go in parallel), a private session bus (the whol
 under dbus-run-session) and, on request, the openbox window manager. Pages report to the loopback
 server with POST /__report (see REPORT_JS). Processes are stopped by their own pid.
 
+The services that the private bus starts on demand (the accessibility bus, dconf) run in the
+session too: on its display, with its HOME and XDG directories. The desktop portals are left off
+that bus, so that no scenario depends on whether the machine has them installed (and their
+document portal mounts nothing); a scenario that needs a portal brings its own (menu's
+fake_portal).
+
+Scenarios wait on conditions, never on the clock: every wait has the same generous bound
+(PATIENCE), so a busy or small machine makes a scenario slower, not failing. Windows are looked
+up by the program's process id AND a name, among the windows the window manager manages (the
+main window, dialogs) or among the popups (menus, tooltips), freshly before each use; keys go
+through XTEST to the window that has the keyboard focus, once the intended window has it.
+
 ORMEL_E2E_GL_PATH=1 runs every scenario with the program on the GL rendering path that it takes
 on a machine with a GPU: the session sets WEBKIT_DISABLE_DMABUF_RENDERER=0, which the program
 leaves as the user's choice of rendering.
@@ -26,6 +38,8 @@ leaves as the user's choice of rendering.
 
 import argparse
 import ctypes
+import errno
+import fcntl
 import os
 import re
 import shutil
@@ -36,6 +50,7 @@ import tempfile
 import threading
 import time
 import traceback
+from xml.sax.saxutils import escape as xml_escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SITE_DIR = os.path.join(HERE, "..", "site")
@@ -45,6 +60,11 @@ import serve  # noqa: E402  (the loopback server)
 
 SCREEN_WIDTH = 1920
 SCREEN_HEIGHT = 1080
+
+# The bound of every wait on a condition, in seconds. Generous on purpose: what is awaited takes a
+# second or two on a quiet machine, and only a defect keeps it from happening at all. A scenario's
+# own time limit is ctest's TIMEOUT (e2e.cmake).
+PATIENCE = 60.0
 
 # Put in a page's <head> to report results: report({event: "loaded", ...}).
 REPORT_JS = """
@@ -70,16 +90,25 @@ def check_equal(actual, expected, what="value"):
         raise Failure("%s: expected %r, got %r" % (what, expected, actual))
 
 
-def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
-    """Polls `predicate` until it returns a true value, which is returned."""
+def wait_until(predicate, timeout=PATIENCE, interval=0.05, what="condition"):
+    """Polls `predicate` until it returns a true value, which is returned. `what` names the
+    condition in the failure; a callable is asked at that moment (so it can show the last state)."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
+            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what() if callable(what) else what))
         time.sleep(interval)
+
+
+def centred_on_screen(geometry, tolerance=30):
+    """The window at `geometry` (x, y, width, height) is centred on the screen to within
+    `tolerance` pixels: under a window manager, its frame shifts the client a little."""
+    x, y, width, height = geometry
+    return (abs(x + width // 2 - SCREEN_WIDTH // 2) <= tolerance
+            and abs(y + height // 2 - SCREEN_HEIGHT // 2) <= tolerance)
 
 
 class App:
@@ -95,19 +124,36 @@ class App:
     def pid(self):
         return self.proc.pid
 
-    def window(self, timeout=30.0):
-        """The X id of the program's top-level window (found by its process id)."""
+    def window(self, timeout=PATIENCE):
+        """The X id of the program's main window: its mapped top-level window that is transient
+        for no other (dialogs are). Looked up afresh on each call."""
         def find():
             if self.proc.poll() is not None:
                 raise Failure("the program ended (status %s) before showing a window\n%s"
                               % (self.proc.returncode, self.stderr()))
-            out = self.session.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
-                                    "--name", "."], check=False)
-            ids = [int(x) for x in out.split()]
-            return ids[0] if ids else None
+            mains = [w for w in self.windows() if self.session.transient_for(w) is None]
+            return mains[0] if mains else None
         return wait_until(find, timeout, 0.1, "the program's window")
 
-    def wait_exit(self, timeout=20.0):
+    def windows(self):
+        """The program's mapped top-level windows that a window manager manages: the main window
+        and its dialogs, bottom to top."""
+        return self.session.windows(self.pid)
+
+    def popups(self):
+        """The program's mapped popups: menus, tooltips, completion lists."""
+        return self.session.windows(self.pid, popups=True)
+
+    def wait_new_window(self, known, what="a new window of the program"):
+        """Waits for a managed window of the program that is not among `known`, and returns it."""
+        def find():
+            if self.proc.poll() is not None:
+                raise Failure("the program ended (status %s)" % self.proc.returncode)
+            fresh = [w for w in self.windows() if w not in known]
+            return fresh[0] if fresh else None
+        return wait_until(find, what=what)
+
+    def wait_exit(self, timeout=PATIENCE):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -145,6 +191,7 @@ class Session:
         self._procs = []
         self._sites = []
         self._apps = []
+        self._port_locks = []
 
     # -- set-up and tear-down --------------------------------------------------------------------
 
@@ -178,6 +225,8 @@ class Session:
             app.stop()
         for site in self._sites:
             site.stop()
+        for lock in self._port_locks:
+            lock.close()
         for proc in reversed(self._procs):
             if proc.poll() is None:
                 proc.terminate()
@@ -216,6 +265,20 @@ class Session:
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
+        self._share_with_bus()
+
+    # What the services that the private bus starts on demand need to be part of this session.
+    BUS_ACTIVATION_VARIABLES = ("DISPLAY", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND")
+
+    def _share_with_bus(self):
+        """Gives the services that the private bus starts from now on this session's display, home
+        and XDG directories: the bus was started before the display existed, with the caller's
+        environment (no DISPLAY, the real HOME)."""
+        if os.environ.get("ORMEL_E2E_PRIVATE_BUS") != "1":
+            return
+        self.run(["dbus-update-activation-environment"]
+                 + ["%s=%s" % (k, self.env[k]) for k in self.BUS_ACTIVATION_VARIABLES])
 
     def _start_window_manager(self):
         log = open(os.path.join(self.dir, "openbox.log"), "wb")
@@ -224,23 +287,52 @@ class Session:
         self._procs.append(proc)
         # openbox announces itself through _NET_SUPPORTING_WM_CHECK on the root window.
         wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
-                   10, 0.1, "openbox to start")
+                   what="openbox to start", interval=0.1)
 
     # -- tools ----------------------------------------------------------------------------------
 
-    def run(self, argv, check=True, timeout=20):
+    def run(self, argv, check=True, timeout=PATIENCE):
         """Runs a tool on this display; returns its standard output."""
-        done = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=timeout)
+        try:
+            done = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not end within %.0f s" % (" ".join(argv), timeout))
         if check and done.returncode != 0:
             raise Failure("%s failed (%d): %s" % (argv[0], done.returncode, done.stderr.decode(errors="replace")))
         return done.stdout.decode(errors="replace")
 
     def serve(self, port=0):
-        """Starts a loopback server for the demo site and the scenario's pages."""
-        site = serve.Site(port=port).start()
+        """Starts a loopback server for the demo site and the scenario's pages, on a free port
+        (0), or on `port`: that one is claimed for the whole session through a lock file that
+        every run on this machine takes (two test runs, or two build trees whose ports collide,
+        take turns), and bound as soon as whoever else holds it lets it go."""
+        if port:
+            self._claim_port(port)
+
+        def bind():
+            try:
+                return serve.Site(port=port)
+            except OSError as e:
+                if e.errno != errno.EADDRINUSE or not port:
+                    raise
+                return None
+        site = wait_until(bind, interval=0.2, what="port %d on 127.0.0.1 to be free" % port).start()
         self._sites.append(site)
         return site
+
+    def _claim_port(self, port):
+        lock = open(os.path.join(tempfile.gettempdir(), "ormel-e2e-port-%d.lock" % port), "a")
+
+        def take():
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                return True
+            except BlockingIOError:
+                return False
+        # Another run's scenario on this port lasts a few seconds; a few of them in a row, longer.
+        wait_until(take, 4 * PATIENCE, 0.2, "the other e2e run on port %d to finish" % port)
+        self._port_locks.append(lock)
 
     def launch(self, app_url=None, binary=None, env=None, unset_app_url=False):
         """Starts the program. `app_url` (str or bytes) becomes ORMEL_APP_URL."""
@@ -257,6 +349,77 @@ class Session:
         app = App(self, proc, out, err)
         self._apps.append(app)
         return app
+
+    # -- windows ------------------------------------------------------------------------------
+    #
+    # xdotool's search conditions are ORed unless --all is given: without it, "--pid P --name ."
+    # is any named window on the display, whoever's it is. Everything here ANDs them.
+
+    def windows(self, pid, popups=False):
+        """The mapped top-level windows of process `pid` that have a name, bottom to top: those
+        a window manager manages (main windows, dialogs), or with popups=True the
+        override-redirect ones (menus, tooltips, completion lists)."""
+        out = self.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                       check=False)
+        found = []
+        for w in (int(x) for x in out.split()):
+            attributes = self.window_attributes(w)
+            if attributes and attributes["viewable"] and attributes["override_redirect"] == popups:
+                found.append(w)
+        return found
+
+    def window_attributes(self, window):
+        """{"viewable": bool, "override_redirect": bool}, or None once the window is gone."""
+        done = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=PATIENCE)
+        if done.returncode != 0:
+            return None
+        out = done.stdout.decode(errors="replace")
+        return {"viewable": "Map State: IsViewable" in out,
+                "override_redirect": "Override Redirect State: yes" in out}
+
+    def exists(self, window):
+        return self.window_attributes(window) is not None
+
+    def transient_for(self, window):
+        """The window that `window` is a dialog of, or None."""
+        m = re.search(r"window id # (0x[0-9a-fA-F]+)",
+                      self.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], check=False))
+        return int(m.group(1), 16) if m else None
+
+    def focused_window(self):
+        """The window that has the keyboard focus (None: none, or the root)."""
+        out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def focus(self, window, timeout=PATIENCE):
+        """Returns once `window` has the keyboard focus, asking for it (through the window manager
+        when there is one) until it has."""
+        asked = [None]
+
+        def focused():
+            if self.focused_window() == window:
+                return True
+            if not self.exists(window):
+                raise Failure("window %d is gone while waiting for it to have the focus" % window)
+            if asked[0] is None or time.monotonic() - asked[0] > 1.0:
+                asked[0] = time.monotonic()
+                self.run(["xdotool", "windowactivate" if self.window_manager else "windowfocus", str(window)],
+                         check=False)
+            return False
+        wait_until(focused, timeout, 0.05, "window %d to have the keyboard focus" % window)
+
+    def key(self, window, *keys):
+        """Presses `keys` (xdotool key names, one after the other) once `window` has the keyboard
+        focus. They go through XTEST to the focused window: a key that closes its window is not
+        followed by an event sent to a window that no longer exists."""
+        self.focus(window)
+        self.run(["xdotool", "key", "--clearmodifiers"] + list(keys))
+
+    def type_text(self, window, text, delay_ms=20):
+        """Types `text` into `window` once it has the keyboard focus (through XTEST, as key)."""
+        self.focus(window)
+        self.run(["xdotool", "type", "--clearmodifiers", "--delay", str(delay_ms), text])
 
     def window_name(self, window):
         out = self.run(["xprop", "-id", str(window), "_NET_WM_NAME"])
@@ -317,26 +480,114 @@ def descendants(root):
     return out
 
 
+def process_state(pid):
+    """The state letter of process `pid` ("R", "S", "Z", ...), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def running(pid):
+    """The process exists and has not ended (an ended child waiting for its parent is a zombie)."""
+    return process_state(pid) not in (None, "Z")
+
+
+def process_name(pid):
+    """The process's command name (/proc/PID/comm, at most 15 characters), or None."""
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
 def _descendants_of_self():
     return descendants(os.getpid())
+
+
+# Session services the private bus does not start: the desktop portals. A machine has them or not;
+# the scenarios must not depend on that, and the document portal would mount a FUSE file system.
+LEFT_OFF_THE_BUS = ("org.freedesktop.portal.", "org.freedesktop.impl.portal.")
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<!-- The desktop's session bus (session.conf), with its own folder of services. -->
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>%s</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def write_bus_config(directory):
+    """Writes a session-bus configuration into `directory` and returns its path. Its services are
+    this machine's session services (the XDG_DATA_DIRS folders', the first of each name winning,
+    as the bus itself would choose) less LEFT_OFF_THE_BUS."""
+    services = os.path.join(directory, "services")
+    os.makedirs(services)
+    data_dirs = [d for d in (os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share").split(":") if d]
+    seen = set()
+    for base in data_dirs + ["/usr/share"]:
+        folder = os.path.join(base, "dbus-1", "services")
+        try:
+            entries = sorted(os.listdir(folder))
+        except OSError:
+            continue
+        for entry in entries:
+            if not entry.endswith(".service") or entry in seen:
+                continue
+            try:
+                with open(os.path.join(folder, entry), errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            m = re.search(r"^Name=(\S+)", text, re.M)
+            if not m or m.group(1) in seen:
+                continue
+            seen.update((entry, m.group(1)))
+            if m.group(1).startswith(LEFT_OFF_THE_BUS):
+                continue
+            with open(os.path.join(services, entry), "w") as f:
+                f.write(text)
+    path = os.path.join(directory, "session.conf")
+    with open(path, "w") as f:
+        f.write(BUS_CONFIG % xml_escape(services))
+    return path
 
 
 def run_on_private_bus():
     """Runs this script again under its own session bus and returns its exit status; the bus,
     and every service it started, ends with it.
 
-    Services that the bus starts on demand (portals, the accessibility bus) can outlive
+    Services that the bus starts on demand (the accessibility bus, dconf) can outlive
     dbus-run-session. This process makes itself their reaper, so that they stay its
     descendants, and ends the ones left over by their process id; their output goes through a
     pipe that only this process reads, so a straggler cannot hold the test runner's output open.
+
+    The bus knows the machine's session services less the desktop portals (write_bus_config);
+    it starts with no XDG variables of the caller's, and each Session gives it its display and
+    directories once it has them.
     """
     if os.environ.get("ORMEL_E2E_PRIVATE_BUS") == "1":
         return None
     pr_set_child_subreaper = 36
     ctypes.CDLL(None, use_errno=True).prctl(pr_set_child_subreaper, 1, 0, 0, 0)
-    env = dict(os.environ, ORMEL_E2E_PRIVATE_BUS="1")
-    proc = subprocess.Popen(["dbus-run-session", "--", sys.executable] + sys.argv, env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    bus_dir = tempfile.mkdtemp(prefix="ormel-e2e-bus-")
+    config = write_bus_config(bus_dir)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    env["ORMEL_E2E_PRIVATE_BUS"] = "1"
+    proc = subprocess.Popen(["dbus-run-session", "--config-file=" + config, "--", sys.executable] + sys.argv,
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
     def relay():
         for chunk in iter(lambda: proc.stdout.read1(65536), b""):
@@ -365,6 +616,7 @@ def run_on_private_bus():
         except ProcessLookupError:
             pass
     reader.join(5)
+    shutil.rmtree(bus_dir, ignore_errors=True)
     return status
 
 

@@ -26,8 +26,8 @@ def probe_site(session, path="/", port=0):
     return site
 
 
-def content_size(site, timeout=30):
-    loaded = site.wait_event("loaded", timeout)
+def content_size(site):
+    loaded = site.wait_event("loaded")
     return loaded["width"], loaded["height"]
 
 
@@ -50,7 +50,7 @@ def loads_app_url(ctx):
         # The web engine keeps its data under the application id, not the executable's name.
         for base in ("XDG_DATA_HOME", "XDG_CACHE_HOME"):
             folder = os.path.join(s.env[base], "com.ormelcoaching.desktop")
-            e2e.wait_until(lambda: os.path.isdir(folder), 10, what="the folder %s" % folder)
+            e2e.wait_until(lambda: os.path.isdir(folder), what="the folder %s" % folder)
 
 
 # ---- the window --------------------------------------------------------------------------------
@@ -62,9 +62,11 @@ def window_title_size_centred(ctx):
         window = app.window()
         e2e.check_equal(s.window_name(window), TITLE, "window title")
         e2e.check_equal(content_size(site), INNER, "page innerWidth x innerHeight")
-        x, y, width, height = s.geometry(window)
-        e2e.check_equal(width, INNER[0], "window width")
-        e2e.check(height >= INNER[1], "window height %d is below the content height" % height)
+        # The page has its size: the window has had its own since (the menu bar above the page).
+        x, y, width, height = e2e.wait_until(
+            lambda: (lambda g: g if g[2] == INNER[0] and g[3] > INNER[1] else None)(s.geometry(window)),
+            what=lambda: "the window to be %d wide and higher than %d (it is at %r)"
+            % (INNER[0], INNER[1], s.geometry(window)))
         # Without a window manager the program places itself: exactly centred.
         e2e.check_equal((x, y), ((e2e.SCREEN_WIDTH - width) // 2, (e2e.SCREEN_HEIGHT - height) // 2),
                         "window position")
@@ -77,13 +79,13 @@ def window_centred_and_focused_under_window_manager(ctx):
         window = app.window()
         e2e.check_equal(content_size(site), INNER, "page innerWidth x innerHeight")
         e2e.check_equal(s.window_name(window), TITLE, "window title")
-        x, y, width, height = s.geometry(window)
-        centre_x, centre_y = x + width // 2, y + height // 2
         # The frame's title bar shifts the client a little; the window is centred to within it.
-        e2e.check(abs(centre_x - e2e.SCREEN_WIDTH // 2) <= 30 and abs(centre_y - e2e.SCREEN_HEIGHT // 2) <= 30,
-                  "window at %d,%d %dx%d is not centred" % (x, y, width, height))
-        # Brought to the front with the keyboard focus.
-        e2e.check_equal(int(s.run(["xdotool", "getactivewindow"]).strip()), window, "active window")
+        geometry = s.geometry(window)
+        e2e.check(e2e.centred_on_screen(geometry), "window at %r is not centred" % (geometry,))
+        # Brought to the front with the keyboard focus, by the program itself.
+        e2e.wait_until(lambda: s.run(["xdotool", "getactivewindow"], check=False).strip() == str(window),
+                       what=lambda: "window %d to be the active window (it is %s)"
+                       % (window, s.run(["xdotool", "getactivewindow"], check=False).strip()))
 
 
 def minimum_size(ctx):
@@ -92,20 +94,21 @@ def minimum_size(ctx):
         app = s.launch(app_url=site.url("/"))
         window = app.window()
         e2e.check_equal(content_size(site), INNER, "initial content size")
+        e2e.wait_until(lambda: bar_height(s, window) > 0, what="the window to have its size")
         bar = bar_height(s, window)
         e2e.check_equal(s.min_size(window), (MINIMUM[0], MINIMUM[1] + bar), "minimum size hint")
 
         # Too small: the window manager stops at the minimum content size.
         s.run(["xdotool", "windowsize", str(window), "500", "400"])
-        e2e.wait_until(lambda: s.geometry(window)[2:] == (MINIMUM[0], MINIMUM[1] + bar), 10,
+        e2e.wait_until(lambda: s.geometry(window)[2:] == (MINIMUM[0], MINIMUM[1] + bar),
                        what="the window to settle at its minimum size")
         small = site.wait_report(lambda r: r.get("event") == "resize"
-                                 and (r["width"], r["height"]) == MINIMUM, 10)
+                                 and (r["width"], r["height"]) == MINIMUM)
         e2e.check_equal((small["width"], small["height"]), MINIMUM, "content size after shrinking")
 
         # Larger than at the start: no maximum.
         s.run(["xdotool", "windowsize", str(window), "1700", str(1000 + bar)])
-        big = site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1700, 10)
+        big = site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1700)
         e2e.check_equal((big["width"], big["height"]), (1700, 1000), "content size after growing")
 
 
@@ -128,8 +131,7 @@ def close_under_window_manager_ends_with_status_0(ctx):
         window = app.window()
         site.wait_event("loaded")
         # openbox's own binding for closing the active window.
-        s.run(["xdotool", "windowactivate", "--sync", str(window)])
-        s.run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
+        s.key(window, "alt+F4")
         e2e.check_equal(app.wait_exit(), 0, "exit status after closing the window")
 
 

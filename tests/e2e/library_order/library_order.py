@@ -45,7 +45,7 @@ def record_of(s, binary, tag):
     prefix = os.path.join(s.dir, "ld-" + tag)
     app = s.launch(app_url=site.url("/"), binary=binary,
                    env={"LD_DEBUG": "scopes,bindings", "LD_DEBUG_OUTPUT": prefix, "LD_BIND_NOW": "1"})
-    site.wait_event("painted", timeout=60)
+    site.wait_event("painted")
     app.stop()
     files = glob.glob("%s.%d" % (prefix, app.pid))
     e2e.check(len(files) == 1, "the linker wrote its record for the program (%s)" % tag)

@@ -40,8 +40,9 @@ def expected_menu(app_name=""):
     ]
 
 
-# A page that reports its keys, whether it has the keyboard focus, and its size. With ?block=<key>
-# it cancels Ctrl+<key> in its keydown listener.
+# A page that reports its keys, whether it has the keyboard focus (and when it loses or regains
+# it: a menu that opens takes it), and its size. With ?block=<key> it cancels Ctrl+<key> in its
+# keydown listener.
 KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</title>%s</head>
 <body><textarea id="t" autofocus></textarea><script>
   const block = new URLSearchParams(location.search).get('block');
@@ -61,6 +62,8 @@ KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</tit
     }, 50);
   });
   addEventListener('resize', () => report({event: 'resize', width: innerWidth, height: innerHeight}));
+  addEventListener('blur', () => report({event: 'blur'}));
+  addEventListener('focus', () => report({event: 'focus'}));
 </script></body></html>""" % e2e.REPORT_JS
 
 COPY_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>copy</title>%s</head>
@@ -111,13 +114,20 @@ def focused_app(s, site, path="/"):
     """Starts the program on `path` and waits until its page has the keyboard focus."""
     app = s.launch(app_url=site.url(path))
     window = app.window()
-    s.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
-    site.wait_event("focused", 30)
+    s.focus(window)
+    site.wait_event("focused")
     return app, window
 
 
-def press(s, keys):
-    s.run(["xdotool", "key", "--clearmodifiers", keys])
+def press(s, window, keys):
+    """Presses `keys` in `window` once it has the keyboard focus."""
+    s.key(window, keys)
+
+
+def page_has_focus(site):
+    """The page's last word on the keyboard focus is that it has it."""
+    said = [r["event"] for r in site.reports() if r.get("event") in ("focused", "focus", "blur")]
+    return bool(said) and said[-1] != "blur"
 
 
 # Where the bar's titles are drawn, from the window's top-left corner, with this desktop's default
@@ -126,20 +136,28 @@ BAR_TITLE_X = {"Ormel": 28, "File": 76, "Edit": 116, "View": 160, "Window": 218,
 BAR_Y = 12
 
 
-def choose(s, window, submenu, downs):
-    """Opens `submenu` with the mouse, then picks its entry `downs` steps below the first."""
+def click_into_page(s, site, window):
+    """Clicks the page (below the menu bar), as a user does to type into it again, and waits
+    until it has the keyboard focus. A menu that closes leaves the focus in the menu bar."""
+    s.run(["xdotool", "mousemove", "--window", str(window), "640", "500", "click", "1"])
+    e2e.wait_until(lambda: page_has_focus(site), what="the page to have the keyboard focus")
+
+
+def choose(s, app, site, window, submenu, downs):
+    """Opens `submenu` with the mouse, then picks its entry `downs` steps below the first: once
+    the submenu is on screen and has taken the keyboard focus from the page (KEYS_PAGE), which
+    must have it first."""
+    e2e.wait_until(lambda: page_has_focus(site), what="the page to have the keyboard focus")
     x, y, _, _ = s.geometry(window)
+    before = set(app.popups())
+    clicked = time.monotonic()
     s.run(["xdotool", "mousemove", str(x + BAR_TITLE_X[submenu]), str(y + BAR_Y), "click", "1"])
-    time.sleep(1.0)
-    press(s, "Home")
+    e2e.wait_until(lambda: set(app.popups()) - before, what="the %s menu to open" % submenu)
+    site.wait_event("blur", after=clicked)
+    press(s, window, "Home")
     for _ in range(downs):
-        press(s, "Down")
-    press(s, "Return")
-
-
-def alive_after(app, seconds):
-    time.sleep(seconds)
-    return app.proc.poll() is None
+        press(s, window, "Down")
+    press(s, window, "Return")
 
 
 # ---- what the menu bar shows ---------------------------------------------------------------------
@@ -210,9 +228,11 @@ def about_from_the_menu(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
         app, window = focused_app(s, site)
-        choose(s, window, "Ormel", 0)
-        found = e2e.wait_until(lambda: s.run(["xdotool", "search", "--onlyvisible", "--name", "^About Ormel$"],
-                                             check=False).split(), 10, 0.1, "the About window")
+        choose(s, app, site, window, "Ormel", 0)
+
+        def about_windows():
+            return [w for w in app.windows() if s.window_name(w) == "About Ormel"]
+        found = e2e.wait_until(about_windows, interval=0.1, what="the About window")
         e2e.check(len(found) == 1, "one About window expected, found %r" % found)
         e2e.check(app.proc.poll() is None, "the program ended")
 
@@ -223,7 +243,7 @@ def hold_ctrl_then(s, site, key):
     """Holds Ctrl until the page has seen it, then presses `key`."""
     s.run(["xdotool", "keydown", "ctrl"])
     try:
-        site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "Control", 10)
+        site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "Control")
         s.run(["xdotool", "key", key])
     finally:
         s.run(["xdotool", "keyup", "ctrl"], check=False)
@@ -250,10 +270,13 @@ def page_cancels_shortcut(ctx):
         site = keys_site(s)
         app, window = focused_app(s, site, "/?block=w")
         hold_ctrl_then(s, site, "w")
-        site.wait_event("blocked", 10)
-        e2e.check(alive_after(app, 1.0), "Ctrl+W closed the window although the page cancelled it")
-        e2e.check(s.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid), "--name", "."],
-                        check=False).split(), "the window is gone")
+        site.wait_event("blocked")
+        # The engine hands the window a key only once the one before is dealt with: when the
+        # page sees the next key, Ctrl+W has had whatever effect it was going to have.
+        press(s, window, "z")
+        site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "z")
+        e2e.check(app.proc.poll() is None, "Ctrl+W ended the program although the page cancelled it")
+        e2e.check(window in app.windows(), "Ctrl+W closed the window although the page cancelled it")
         # A key the page lets through still reaches the menu.
         hold_ctrl_then(s, site, "q")
         e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q")
@@ -262,27 +285,27 @@ def page_cancels_shortcut(ctx):
 def copy_paste(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s, page=COPY_PAGE)
-        app, _ = focused_app(s, site)
+        app, window = focused_app(s, site)
         e2e.check_equal(site.wait_event("selected")["text"], "Ormel copie 42", "selected text")
-        press(s, "ctrl+c")
-        site.wait_event("copied", 10)
-        site.wait_event("input-focused", 10)
-        press(s, "ctrl+v")
-        e2e.check_equal(site.wait_event("pasted", 10)["value"], "Ormel copie 42", "pasted text")
+        press(s, window, "ctrl+c")
+        site.wait_event("copied")
+        site.wait_event("input-focused")
+        press(s, window, "ctrl+v")
+        e2e.check_equal(site.wait_event("pasted")["value"], "Ormel copie 42", "pasted text")
 
 
 def undo_redo(ctx):
     # The engine does not undo on its own keys: these go through the Edit menu's actions.
     with ctx.session(window_manager=True) as s:
         site = keys_site(s, page=UNDO_PAGE)
-        app, _ = focused_app(s, site)
-        s.run(["xdotool", "type", "--delay", "30", "abc"])
-        site.wait_report(lambda r: r.get("event") == "input" and r.get("value") == "abc", 10)
-        press(s, "ctrl+z")
-        undone = site.wait_report(lambda r: r.get("type") == "historyUndo", 10)
+        app, window = focused_app(s, site)
+        s.type_text(window, "abc", delay_ms=30)
+        site.wait_report(lambda r: r.get("event") == "input" and r.get("value") == "abc")
+        press(s, window, "ctrl+z")
+        undone = site.wait_report(lambda r: r.get("type") == "historyUndo")
         e2e.check(undone["value"] != "abc", "Ctrl+Z left the text as typed")
-        press(s, "ctrl+shift+z")
-        redone = site.wait_report(lambda r: r.get("type") == "historyRedo", 10)
+        press(s, window, "ctrl+shift+z")
+        redone = site.wait_report(lambda r: r.get("type") == "historyRedo")
         e2e.check_equal(redone["value"], "abc", "text after Shift+Ctrl+Z")
         e2e.check(app.proc.poll() is None, "the program ended")
 
@@ -295,13 +318,16 @@ def full_screen_key(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
         app, window = focused_app(s, site)
-        press(s, "F11")
+        press(s, window, "F11")
         # Full screen gives the page the whole screen: the menu bar steps aside until it ends.
         screen = (e2e.SCREEN_WIDTH, e2e.SCREEN_HEIGHT)
-        site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == screen, 10)
-        e2e.check("_NET_WM_STATE_FULLSCREEN" in net_wm_state(s, window), "the window is not full screen")
-        press(s, "F11")
-        back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER, 10)
+        site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == screen)
+        e2e.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in net_wm_state(s, window),
+                       what="the window manager to mark the window full screen")
+        left = time.monotonic()
+        press(s, window, "F11")
+        back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER,
+                                after=left)
         e2e.check_equal((back["width"], back["height"]), INNER, "content size after leaving full screen")
 
 
@@ -310,9 +336,9 @@ def minimize_key(key):
         with ctx.session(window_manager=True) as s:
             site = keys_site(s)
             app, window = focused_app(s, site)
-            press(s, key)
-            e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(s, window), 10, 0.1,
-                           "the window to be minimised")
+            press(s, window, key)
+            e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(s, window), interval=0.1,
+                           what="the window to be minimised")
             e2e.check(app.proc.poll() is None, "the program ended")
     return scenario
 
@@ -321,13 +347,16 @@ def zoom_from_window_menu(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
         app, window = focused_app(s, site)
-        choose(s, window, "Window", 1)
-        e2e.wait_until(lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in net_wm_state(s, window), 10, 0.1,
-                       "the window to be maximised")
-        choose(s, window, "Window", 1)
-        e2e.wait_until(lambda: "_NET_WM_STATE_MAXIMIZED" not in net_wm_state(s, window), 10, 0.1,
-                       "the window to be restored")
-        back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER, 10)
+        choose(s, app, site, window, "Window", 1)
+        e2e.wait_until(lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in net_wm_state(s, window), interval=0.1,
+                       what="the window to be maximised")
+        click_into_page(s, site, window)
+        restoring = time.monotonic()
+        choose(s, app, site, window, "Window", 1)
+        e2e.wait_until(lambda: "_NET_WM_STATE_MAXIMIZED" not in net_wm_state(s, window), interval=0.1,
+                       what="the window to be restored")
+        back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER,
+                                after=restoring)
         e2e.check_equal((back["width"], back["height"]), INNER, "content size after Zoom twice")
         e2e.check(app.proc.poll() is None, "the program ended")
 
@@ -336,7 +365,7 @@ def close_from_file_menu(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
         app, window = focused_app(s, site)
-        choose(s, window, "File", 0)
+        choose(s, app, site, window, "File", 0)
         e2e.check_equal(app.wait_exit(), 0, "exit status after File > Close Window")
 
 
@@ -346,51 +375,59 @@ def presented_with_focus_at_launch(ctx):
         site = keys_site(s)
         app = s.launch(app_url=site.url("/"))
         window = app.window()
-        site.wait_event("focused", 30)
-        active = s.run(["xdotool", "getactivewindow"], check=False).strip()
-        e2e.check_equal(active, str(window), "the active window")
+        site.wait_event("focused")
+        e2e.wait_until(lambda: s.run(["xdotool", "getactivewindow"], check=False).strip() == str(window),
+                       what=lambda: "window %d to be the active window (it is %s)"
+                       % (window, s.run(["xdotool", "getactivewindow"], check=False).strip()))
 
 
 # ---- lifecycle ----------------------------------------------------------------------------------
 
 def relaunch_forgets_geometry(ctx):
+    # Where a new window lands under this window manager is not one fixed place: the program
+    # asks for the centre (window.cpp), and the window manager either takes that position (frame
+    # at the centre: client at 321,128) or places the window centred itself (client at 320,115),
+    # depending on whether it reads the window's hints before GTK rewrites them without the
+    # position. Both are a fresh window's place: centred, at the default size, as
+    # launch.window_centred_and_focused_under_window_manager checks.
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
         app, window = focused_app(s, site)
         first = s.geometry(window)
-        s.run(["xdotool", "windowmove", str(window), "10", "10"])
-        s.run(["xdotool", "windowsize", str(window), "1000", "700"])
-        site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1000, 10)
-        press(s, "ctrl+w")
+        e2e.check(e2e.centred_on_screen(first), "the first window at %r is not centred" % (first,))
+        moved = (10, 10, 1000, 700)
+        s.run(["xdotool", "windowmove", str(window), str(moved[0]), str(moved[1])])
+        s.run(["xdotool", "windowsize", str(window), str(moved[2]), str(moved[3])])
+        site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1000)
+        e2e.wait_until(lambda: s.geometry(window)[2:] == moved[2:], what="the window to take its new size")
+        press(s, window, "ctrl+w")
         e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+W")
 
         again = s.launch(app_url=site.url("/?second"))
         window = again.window()
-        loaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("?second"), 30)
+        loaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("?second"))
         e2e.check_equal((loaded["width"], loaded["height"]), INNER, "content size at the second launch")
-        e2e.wait_until(lambda: s.geometry(window) == first, 10, 0.1,
-                       "the second window at %r (it is at %r)" % (first, s.geometry(window)))
+
+        def fresh():
+            g = s.geometry(window)
+            return g[2:] == first[2:] and e2e.centred_on_screen(g)
+        e2e.wait_until(fresh, interval=0.1, what=lambda: "the second window centred at %dx%d like the first "
+                       "(%r); it is at %r" % (first[2], first[3], first, s.geometry(window)))
 
 
 def quit_leaves_no_process(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, _ = focused_app(s, site)
-        children = s.run(["pgrep", "-P", str(app.pid)], check=False).split()
-        press(s, "ctrl+q")
+        app, window = focused_app(s, site)
+        # The whole tree: the engine's processes run under bubblewrap, grandchildren of the program.
+        engine = e2e.descendants(app.pid)
+        e2e.check(engine, "the program started no process")
+        press(s, window, "ctrl+q")
         e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q")
-        def left():
-            alive = []
-            for c in children:
-                try:
-                    with open("/proc/%s/stat" % c) as f:
-                        if f.read().split(") ")[1].split()[0] != "Z":
-                            alive.append(c)
-                except OSError:
-                    pass
-            return alive
         # An ended child may linger as a zombie until its new parent reaps it; that counts as gone.
-        e2e.wait_until(lambda: not left(), 10, 0.1, "the web engine's processes to end")
+        e2e.wait_until(lambda: not [p for p in engine if e2e.running(p)], interval=0.1,
+                       what=lambda: "the web engine's processes to end (left: %r)"
+                       % [(p, e2e.process_name(p)) for p in engine if e2e.running(p)])
 
 
 # ---- light and dark ---------------------------------------------------------------------------
@@ -400,20 +437,23 @@ def follows_desktop_colour_scheme(ctx):
         portal = subprocess.Popen([os.environ["ORMEL_E2E_FAKE_PORTAL"], "1"], env=s.env,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         try:
-            e2e.check_equal(portal.stdout.readline().strip(), "ready", "fake portal")
+            e2e.check_equal(portal.stdout.readline().strip(), "ready", "fake portal")  # it owns the name
             site = keys_site(s, page=SCHEME_PAGE)
             s.launch(app_url=site.url("/"))
-            site.wait_report(lambda r: r.get("event") == "scheme" and r["dark"] is True, 30)
+            site.wait_report(lambda r: r.get("event") == "scheme" and r["dark"] is True)
             # The desktop switches to light while the program runs.
+            switched = time.monotonic()
             portal.stdin.write("2\n")
             portal.stdin.flush()
-            site.wait_report(lambda r: r.get("event") == "scheme" and r["dark"] is False, 10)
+            site.wait_report(lambda r: r.get("event") == "scheme" and r["dark"] is False, after=switched)
+            switched = time.monotonic()
             portal.stdin.write("1\n")
             portal.stdin.flush()
-            time.sleep(0.2)
-            darks = [r for r in site.reports() if r.get("event") == "scheme"]
-            e2e.wait_until(lambda: [r for r in site.reports() if r.get("event") == "scheme"][-1]["dark"] is True,
-                           10, 0.1, "the page to turn dark again (reports %r)" % darks)
+            site.wait_report(lambda r: r.get("event") == "scheme" and r["dark"] is True, after=switched)
+
+            def schemes():
+                return [r["dark"] for r in site.reports() if r.get("event") == "scheme"]
+            e2e.check_equal(schemes()[-1], True, "the page's last colour scheme (dark?) of %r" % schemes())
         finally:
             portal.stdin.close()
             portal.wait(10)

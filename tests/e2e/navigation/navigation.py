@@ -3,9 +3,12 @@
 What the program hands to the desktop is caught by a recording handler: the session's
 mimeapps.list names a test .desktop entry for http, https, mailto, tel and sms, whose command
 appends its arguments to a file. No real browser or mail client is ever started.
+
+What a scenario checks was not handed out is settled by a sentinel: the page follows SENTINEL
+last, and once its handler has run and no other handler is still running, every address the
+program handed out before it has been recorded.
 """
 
-import glob
 import os
 import signal
 import socket
@@ -56,19 +59,25 @@ RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER")
 
 
 class Recorder:
-    """A default handler for SCHEMES that writes one line per call: the number of arguments,
-    a tab, then the arguments joined by tabs; and, to a second file, the RENDERING_VARIABLES it
-    was started with."""
+    """A default handler for SCHEMES that writes one line per call: when the call's process
+    started (clock ticks since boot, then its process id), the number of arguments, then the
+    arguments, all joined by tabs; and, to a second file, the RENDERING_VARIABLES it was started
+    with. Handlers run on their own, so they may write out of turn: the start times give the
+    order in which the program started them."""
 
     def __init__(self, session):
         self.path = os.path.join(session.dir, "opened.txt")
         self.environment_path = os.path.join(session.dir, "handler-environment.txt")
-        script = os.path.join(session.dir, "record-handler")
+        self.script = script = os.path.join(session.dir, "record-handler")
         with open(script, "w") as f:
-            f.write('#!/bin/sh\nIFS="$(printf \'\\t\')"\n')
+            f.write('#!/bin/sh\n')
+            f.write('count=$#\nIFS="$(printf \'\\t\')"\nargs="$*"\n')
+            # Field 22 of /proc/PID/stat, counted after the command name in parentheses.
+            f.write('stat=$(cat /proc/$$/stat)\nIFS=" "\nset -f\nset -- ${stat##*) }\nstart=${20}\n')
+            f.write('IFS="$(printf \'\\t\')"\n')
             f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
                 "\t".join("${%s-<unset>}" % v for v in RENDERING_VARIABLES), self.environment_path))
-            f.write('printf \'%%s\\t%%s\\n\' "$#" "$*" >> "%s"\n' % self.path)
+            f.write('printf \'%%s\\t%%s\\t%%s\\t%%s\\n\' "$start" "$$" "$count" "$args" >> "%s"\n' % self.path)
         os.chmod(script, 0o755)
         apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
         os.makedirs(apps, exist_ok=True)
@@ -81,18 +90,34 @@ class Recorder:
                 f.write("x-scheme-handler/%s=ormel-test-recorder.desktop\n" % s)
 
     def opened(self):
-        """The addresses handed to the desktop so far, in order; each call had one argument."""
+        """The addresses handed to the desktop so far, in the order the program handed them out;
+        each call had one argument."""
         try:
             with open(self.path) as f:
                 lines = f.read().splitlines()
         except FileNotFoundError:
             return []
-        out = []
+        calls = []
         for line in lines:
-            count, _, args = line.partition("\t")
+            start, pid, count, args = line.split("\t", 3)
             e2e.check_equal(count, "1", "number of arguments given to the handler for %r" % args)
-            out.append(args)
-        return out
+            calls.append((int(start), int(pid), args))
+        return [args for _, _, args in sorted(calls)]
+
+    def running(self):
+        """Handlers started and not yet done."""
+        mine = self.script.encode()
+        busy = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % name, "rb") as f:
+                    if mine in f.read().split(b"\0") and e2e.running(int(name)):
+                        busy.append(int(name))
+            except OSError:
+                continue
+        return busy
 
     def environments(self):
         """For each call, the values of RENDERING_VARIABLES the handler saw ("<unset>" if none)."""
@@ -102,15 +127,22 @@ class Recorder:
         except FileNotFoundError:
             return []
 
-    def wait_opened(self, address, timeout=20):
-        e2e.wait_until(lambda: address in self.opened(), timeout, 0.05,
-                       "%s to be handed to the desktop (so far: %r)" % (address, self.opened()))
+    def wait_opened(self, address):
+        e2e.wait_until(lambda: address in self.opened(), interval=0.05,
+                       what=lambda: "%s to be handed to the desktop (so far: %r)" % (address, self.opened()))
+
+    def quiet(self):
+        """What was opened, once every handler started so far has finished: the program starts
+        a handler (exec included) before it goes on, so this covers everything it handed out
+        before whatever the caller saw it do."""
+        e2e.wait_until(lambda: not self.running(), what="the handlers started so far to finish")
+        return self.opened()
 
     def settled(self):
-        """What was opened once the sentinel link, followed last, has arrived."""
+        """What was opened before the sentinel link, which the page follows last (so what the
+        program handed out before it)."""
         self.wait_opened(SENTINEL)
-        time.sleep(0.5)
-        return [a for a in self.opened() if a != SENTINEL]
+        return [a for a in self.quiet() if a != SENTINEL]
 
 
 def start(session, site, path="/", app_url=None):
@@ -160,13 +192,14 @@ def same_host_other_port_stays_inside(ctx):
     with ctx.session() as s:
         site = s.serve()
         other = s.serve()
-        other.add_page("/next", page(title="next"))
+        # The next page follows the sentinel once loaded: nothing handed out before it.
+        other.add_page("/next", page("setTimeout(() => follow(%r), 100);" % SENTINEL, title="next"))
         site.add_page("/", page("setTimeout(() => follow(%r), 300);" % local_url(other, "/next")))
         recorder, app = start(s, site, app_url=local_url(site))
         site.wait_event("loaded", FIRST_LOAD)
         arrived = other.wait_event("loaded")
         e2e.check_equal(arrived["href"], local_url(other, "/next"), "page loaded in the window")
-        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
+        e2e.check_equal(recorder.settled(), [], "addresses handed to the desktop")
 
 
 class Listener:
@@ -198,10 +231,10 @@ def https_on_http_start_host_stays_inside(ctx):
         recorder, app = start(s, site, app_url=local_url(site))
         site.wait_event("loaded", FIRST_LOAD)
         # The listener speaks no TLS, so the load fails once started: that it started at all
-        # shows the window kept the navigation.
-        e2e.check(tls.connected.wait(20), "the window never tried to load %s" % target)
-        time.sleep(0.5)
-        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
+        # shows the window kept the navigation. The program decided before the engine
+        # connected: had it handed the address out too, that handler would have started by then.
+        e2e.check(tls.connected.wait(e2e.PATIENCE), "the window never tried to load %s" % target)
+        e2e.check_equal(recorder.quiet(), [], "addresses handed to the desktop")
 
 
 def trusted_tls(session):
@@ -335,45 +368,46 @@ def click_page(session, app):
     return window
 
 
-def open_on_click(address_js):
+def open_on_click(address_js, then=""):
+    """A page whose full-window button opens a window for `address_js`, reports what
+    window.open returned, then runs the script `then`."""
     return page(body="<button id=b>open</button>", script="""
-      b.onclick = () => { const w = window.open(%s); report({event: 'opened', id, got: w === null ? 'null' : typeof w}); };
-    """ % address_js)
+      b.onclick = () => { const w = window.open(%s); report({event: 'opened', id, got: w === null ? 'null' : typeof w}); %s };
+    """ % (address_js, then))
 
 
 def windows_of(session, app):
-    out = session.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid), "--name", "."], check=False)
-    return out.split()
+    """The program's windows (its main window and dialogs; not its tooltips or menus)."""
+    return app.windows()
 
 
 def window_open_on_start_host_loads_in_main(ctx):
     with ctx.session() as s:
         site = s.serve()
         site.add_page("/", open_on_click("'/second'"))
-        site.add_page("/second", page(title="second"))
+        # The second page follows the sentinel once loaded: nothing handed out before it.
+        site.add_page("/second", page("addEventListener('load', () => setTimeout(() => follow(%r), 100));"
+                                      % SENTINEL, title="second"))
         recorder, app = start(s, site)
         site.wait_event("loaded", FIRST_LOAD)
         click_page(s, app)
         e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
         second = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("/second"))
         e2e.check_equal(second["href"], site.url("/second"), "address loaded in the window")
-        time.sleep(0.5)
+        e2e.check_equal(recorder.settled(), [], "addresses handed to the desktop")
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
-        e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
 
 
 def window_open_on_other_host_goes_out(ctx):
     with ctx.session() as s:
         site = s.serve()
         target = "https://elsewhere.example/welcome"
-        site.add_page("/", open_on_click(repr(target)))
+        site.add_page("/", open_on_click(repr(target), then="setTimeout(() => follow(%r), 100);" % SENTINEL))
         recorder, app = start(s, site)
         loaded = site.wait_event("loaded", FIRST_LOAD)
         click_page(s, app)
         e2e.check_equal(site.wait_event("opened")["got"], "null", "what window.open returned")
-        recorder.wait_opened(target)
-        time.sleep(0.5)
-        e2e.check_equal(recorder.opened(), [target], "addresses handed to the desktop")
+        e2e.check_equal(recorder.settled(), [target], "addresses handed to the desktop")
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
         check_stayed(site, loaded)
 
@@ -388,13 +422,15 @@ def window_open_from_a_script_without_a_click_follows_the_policy(ctx):
           const got = [window.open(%r), window.open('/second')].map(w => w === null ? 'null' : typeof w);
           report({event: 'opened', id, got});
         }, 300);""" % target))
-        site.add_page("/second", page(title="second"))
+        site.add_page("/second", page("addEventListener('load', () => setTimeout(() => follow(%r), 100));"
+                                      % SENTINEL, title="second"))
         recorder, app = start(s, site)
         site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(site.wait_event("opened")["got"], ["null", "null"], "what window.open returned")
         second = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("/second"))
         e2e.check_equal(second["href"], site.url("/second"), "address loaded in the window")
-        e2e.check_equal(recorder.opened(), [target], "addresses handed to the desktop")
+        # The handler runs on its own: what was handed out is known once the sentinel is in.
+        e2e.check_equal(recorder.settled(), [target], "addresses handed to the desktop")
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
 
 
@@ -409,8 +445,8 @@ def window_open_without_address_shows_about_blank(ctx):
         left = site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
         e2e.check_equal(left["href"], site.url("/"), "page that was left")
         # about:blank is white where the page was red.
-        e2e.wait_until(lambda: pixel(s, window, 640, 500) == (255, 255, 255), 10, 0.2,
-                       "the window to show a blank page")
+        e2e.wait_until(lambda: pixel(s, window, 640, 500) == (255, 255, 255), interval=0.2,
+                       what="the window to show a blank page")
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
         e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
         e2e.check_equal([r["path"] for r in site.requests() if r["method"] == "GET" and r["path"] == "/"],
@@ -483,7 +519,9 @@ def zip_attachment_leaves_the_page_and_saves_nothing(ctx):
         recorder, app = start(s, site)
         loaded = site.wait_event("loaded", FIRST_LOAD)
         site.wait_request(lambda r: r["path"] == "/files/plan.zip")
-        site.wait_event("done", 30)
+        # The page reports "done" only if it was never left.
+        site.wait_event("done")
+        # A download that was not cancelled would be on disk by now; give a wrong one a moment.
         time.sleep(1)
         check_stayed(site, loaded)
         e2e.check_equal(saved_files(s), [], "files saved")
@@ -510,13 +548,13 @@ def attachments_the_engine_can_show_are_shown_in_place(ctx):
         window = app.window()
         e2e.check_equal(site.wait_event("frame")["text"], "Lisez-moi en place", "text shown in the iframe")
         site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
-        e2e.wait_until(lambda: blue_pixels(s, window) > 10000, 20, 0.3, "the PDF to be shown in the window")
+        e2e.wait_until(lambda: blue_pixels(s, window) > 10000, interval=0.3, what="the PDF to be shown in the window")
         e2e.check_equal(saved_files(s), [], "files saved")
 
 
 def blue_pixels(session, window):
     out = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"], env=session.env,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=20).stdout
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=e2e.PATIENCE).stdout
     return sum(1 for i in range(0, len(out) - 2, 3 * 7)
                if out[i] < 30 and out[i + 1] < 30 and out[i + 2] > 220)
 
@@ -524,28 +562,9 @@ def blue_pixels(session, window):
 # ---- the page's process, data, title, media ----------------------------------------------------
 
 def web_processes(app):
-    """Process ids of the WebKit web processes started by the program."""
-    children = {}
-    for status in glob.glob("/proc/[0-9]*/stat"):
-        try:
-            with open(status) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            pid = int(status.split("/")[2])
-            children.setdefault(int(fields[1]), []).append(pid)
-        except (OSError, IndexError, ValueError):
-            continue
-    found, todo = [], [app.pid]
-    while todo:
-        pid = todo.pop()
-        for child in children.get(pid, []):
-            todo.append(child)
-            try:
-                with open("/proc/%d/comm" % child) as f:
-                    if f.read().strip().startswith("WebKitWebProces"):
-                        found.append(child)
-            except OSError:
-                pass
-    return found
+    """Process ids of the running WebKit web processes started by the program."""
+    return [pid for pid in e2e.descendants(app.pid)
+            if (e2e.process_name(pid) or "").startswith("WebKitWebProces") and e2e.running(pid)]
 
 
 def killed_web_process_reloads_the_page(ctx):
@@ -554,14 +573,31 @@ def killed_web_process_reloads_the_page(ctx):
         site.add_page("/", page(title="crash"))
         recorder, app = start(s, site)
         ids = [site.wait_event("loaded", FIRST_LOAD)["id"]]
+        killed = set()
         for round_ in range(3):
-            processes = e2e.wait_until(lambda: web_processes(app), 10, 0.1, "a web process")
+            # A process killed in the round before may linger until its parent reaps it.
+            processes = e2e.wait_until(lambda: [p for p in web_processes(app) if p not in killed],
+                                       interval=0.1, what="a web process")
             for pid in processes:
                 os.kill(pid, signal.SIGKILL)
-            reloaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["id"] not in ids, 30)
+                killed.add(pid)
+            reloaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["id"] not in ids)
             e2e.check_equal(reloaded["href"], site.url("/"), "address reloaded after kill %d" % (round_ + 1))
             ids.append(reloaded["id"])
         e2e.check(app.proc.poll() is None, "the program ended")
+
+
+def stored_in(folder, data):
+    """Some file under `folder` holds the bytes `data` (SQLite's write-ahead log included)."""
+    for root, _, files in os.walk(folder):
+        for name in files:
+            try:
+                with open(os.path.join(root, name), "rb") as f:
+                    if data in f.read():
+                        return True
+            except OSError:
+                continue
+    return False
 
 
 def cookie_and_local_storage_survive_a_restart(ctx):
@@ -577,7 +613,11 @@ def cookie_and_local_storage_survive_a_restart(ctx):
         recorder = Recorder(s)
         first = s.launch(app_url=site.url("/"))
         e2e.check_equal(site.wait_event("state", FIRST_LOAD)["before"], {"cookie": "", "stored": None}, "first launch")
-        time.sleep(1.5)
+        # The engine writes both behind the page's back (local storage about half a second
+        # later): the program ends once they are on disk.
+        data = os.path.join(s.env["XDG_DATA_HOME"], "com.ormelcoaching.desktop")
+        e2e.wait_until(lambda: stored_in(data, b"abc123") and stored_in(data, "Camille".encode("utf-16-le")),
+                       interval=0.1, what="the cookie and the local storage to be written under %s" % data)
         first.signal(signal.SIGTERM)
         e2e.check_equal(first.wait_exit(), 0, "exit status")
         second = s.launch(app_url=site.url("/"))
@@ -592,14 +632,18 @@ def cookie_and_local_storage_survive_a_restart(ctx):
 def page_title_never_changes_the_window_title(ctx):
     with ctx.session() as s:
         site = s.serve()
+        # The engine tells the program of the new title before it asks about the sentinel link.
         site.add_page("/", page("""
-          setTimeout(() => { document.title = 'Un autre titre'; report({event: 'titled', id, title: document.title}); }, 300);
-        """, title="Titre de la page"))
+          setTimeout(() => {
+            document.title = 'Un autre titre';
+            report({event: 'titled', id, title: document.title});
+            follow(%r);
+          }, 300);
+        """ % SENTINEL, title="Titre de la page"))
         recorder, app = start(s, site)
-        window = app.window()
         e2e.check_equal(site.wait_event("titled", FIRST_LOAD)["title"], "Un autre titre", "page title")
-        time.sleep(1)
-        e2e.check_equal(s.window_name(window), TITLE, "window title")
+        e2e.check_equal(recorder.settled(), [], "addresses handed to the desktop")
+        e2e.check_equal(s.window_name(app.window()), TITLE, "window title")
 
 
 def media_request_from_the_hosted_page_is_granted(ctx):
@@ -629,12 +673,12 @@ CHOOSER_PAGE = page(body='<input id=f type=file accept="image/png" style="positi
 """)
 
 
-def new_window(session, app, known):
-    """A window of the program that is not among `known`."""
-    def find():
-        fresh = [w for w in windows_of(session, app) if w not in known]
-        return fresh[0] if fresh else None
-    return e2e.wait_until(find, 20, 0.1, "the file dialog")
+def file_dialog(session, app, main):
+    """The file dialog the page's input opened: a window of the program besides `main`, once it
+    has the keyboard focus."""
+    dialog = app.wait_new_window(main, "the file dialog")
+    session.focus(dialog)
+    return dialog
 
 
 def file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing(ctx):
@@ -648,22 +692,22 @@ def file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing(ctx):
         site.wait_event("loaded", FIRST_LOAD)
         main = windows_of(s, app)
         click_page(s, app)
-        dialog = new_window(s, app, main)
+        dialog = file_dialog(s, app, main)
         # Type the path into the dialog's location entry: a text file, which the input's
-        # accept filter would have hidden.
-        s.run(["xdotool", "windowfocus", "--sync", dialog])
-        s.run(["xdotool", "key", "--window", dialog, "ctrl+l"])
-        s.run(["xdotool", "type", "--window", dialog, "--delay", "20", chosen])
-        s.run(["xdotool", "key", "--window", dialog, "Return"])
+        # accept filter would have hidden. Each key waits for the dialog to have the focus and
+        # goes to the focused window: Return closes the dialog under the key.
+        s.key(dialog, "ctrl+l")
+        s.type_text(dialog, chosen)
+        s.key(dialog, "Return")
         e2e.check_equal(site.wait_event("chosen")["names"], ["notes.txt"], "files the page received")
-        e2e.wait_until(lambda: windows_of(s, app) == main, 10, 0.1, "the dialog to close")
+        e2e.wait_until(lambda: windows_of(s, app) == main, what="the dialog to close")
 
         click_page(s, app)
-        dialog = new_window(s, app, main)
-        s.run(["xdotool", "windowfocus", "--sync", dialog])
-        s.run(["xdotool", "key", "--window", dialog, "Escape"])
-        e2e.wait_until(lambda: windows_of(s, app) == main, 10, 0.1, "the dialog to close")
-        time.sleep(0.5)
+        dialog = file_dialog(s, app, main)
+        s.key(dialog, "Escape")
+        cancelled = site.wait_event("cancelled")
+        e2e.wait_until(lambda: windows_of(s, app) == main, what="the dialog to close")
+        e2e.check_equal(cancelled["count"], 1, "files the input holds after cancelling (those of before)")
         e2e.check_equal([r["names"] for r in site.reports() if r.get("event") == "chosen"],
                         [["notes.txt"]], "files received after cancelling")
 

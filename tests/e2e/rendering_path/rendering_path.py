@@ -63,7 +63,7 @@ def web_process_environment(app):
                     env[key.decode(errors="replace")] = value.decode(errors="replace")
             return env
         return None
-    return e2e.wait_until(find, 30, 0.1, "the web process")
+    return e2e.wait_until(find, interval=0.1, what="the web process")
 
 
 def on_gl_path():

@@ -25,7 +25,7 @@ def rgb_pixels(path, crop):
     """The pixels of `crop` (x, y, width, height) of a PNG as a list of (r, g, b)."""
     x, y, w, h = crop
     raw = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8",
-                          "rgb:-"], stdout=subprocess.PIPE, check=True, timeout=20).stdout
+                          "rgb:-"], stdout=subprocess.PIPE, check=True, timeout=e2e.PATIENCE).stdout
     return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
 
 
@@ -34,10 +34,10 @@ def share_of_colour(path, crop, colour, fuzz_percent):
     `fuzz_percent` of `colour`, counted by ImageMagick's compare."""
     x, y, w, h = crop
     cropped = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "png:-"],
-                             stdout=subprocess.PIPE, check=True, timeout=20).stdout
+                             stdout=subprocess.PIPE, check=True, timeout=e2e.PATIENCE).stdout
     done = subprocess.run(["compare", "-metric", "AE", "-fuzz", "%g%%" % fuzz_percent, "png:-", "-size",
                            "%dx%d" % (w, h), "xc:#%02x%02x%02x" % colour, "null:"],
-                          input=cropped, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+                          input=cropped, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=e2e.PATIENCE)
     differing = float(done.stderr.split()[0])
     return 1.0 - differing / (w * h)
 
@@ -62,15 +62,17 @@ def placeholder_page_in_window(ctx):
         app = s.launch(app_url=site.url("/go"))
         window = app.window()
         site.wait_event("loaded")
-        x, y, width, height = s.geometry(window)
         # The web view is the bottom 1280 x 840 of the window; the menu bar sits above it.
+        x, y, width, height = e2e.wait_until(
+            lambda: (lambda g: g if g[2] == 1280 and g[3] > 840 else None)(s.geometry(window)),
+            what=lambda: "the window to have its size (it is at %r)" % (s.geometry(window),))
         content = (x, y + height - 840, 1280, 840)
         shot = os.path.join(artifacts_dir(), "placeholder_page.png")
 
         def shows_placeholder():
             s.screenshot(shot)
             return share_of_colour(shot, content, BACKGROUND, 1) > 0.97
-        e2e.wait_until(shows_placeholder, 30, 0.5, "the placeholder page's dark background")
+        e2e.wait_until(shows_placeholder, interval=0.5, what="the placeholder page's dark background")
 
         # The text "Ormel Coaching" in light letters, centred; nothing light away from the middle.
         middle = (content[0] + 440, content[1] + 380, 400, 80)
@@ -80,7 +82,7 @@ def placeholder_page_in_window(ctx):
         e2e.check_equal(share_of_colour(shot, edge, TEXT, 20), 0.0, "share of light pixels above the text")
         cropped = os.path.join(artifacts_dir(), "placeholder_page_window.png")
         subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage", cropped],
-                       check=True, timeout=20)
+                       check=True, timeout=e2e.PATIENCE)
         print("screenshot: %s" % cropped)
 
 
@@ -170,10 +172,10 @@ def window_icon(ctx):
         site = s.serve()
         app = s.launch(app_url=site.url("/"))
         window = app.window()
-        icons = e2e.wait_until(lambda: net_wm_icons(s, window), 10, 0.2, "_NET_WM_ICON on the window")
+        icons = e2e.wait_until(lambda: net_wm_icons(s, window), interval=0.2, what="_NET_WM_ICON on the window")
         e2e.check((32, 32) in icons, "no 32 x 32 icon among %r" % sorted(icons))
         raw = subprocess.run(["convert", os.path.join(ROOT, "icons", "32x32.png"), "-depth", "8", "rgba:-"],
-                             stdout=subprocess.PIPE, check=True, timeout=20).stdout
+                             stdout=subprocess.PIPE, check=True, timeout=e2e.PATIENCE).stdout
         differences = 0
         for i, argb in enumerate(icons[(32, 32)]):
             r, g, b, a = raw[4 * i:4 * i + 4]

@@ -94,13 +94,16 @@ class Site:
         with self._lock:
             return list(self._reports)
 
-    def wait_report(self, match=None, timeout=30.0):
-        """The first report for which match(report) is true (any report when match is None);
-        raises TimeoutError with what did arrive."""
+    def wait_report(self, match=None, timeout=60.0, after=None):
+        """The first report for which match(report) is true (any report when match is None),
+        among those that arrived after the time `after` (time.monotonic()) when given; raises
+        TimeoutError with what did arrive."""
         deadline = time.monotonic() + timeout
         with self._lock:
             while True:
                 for r in self._reports:
+                    if after is not None and r["received_at"] <= after:
+                        continue
                     if match is None or match(r):
                         return r
                 left = deadline - time.monotonic()
@@ -108,15 +111,15 @@ class Site:
                     raise TimeoutError("no matching report within %.0f s; reports: %r" % (timeout, self._reports))
                 self._lock.wait(left)
 
-    def wait_event(self, name, timeout=30.0):
-        """The first report whose "event" member is `name`."""
-        return self.wait_report(lambda r: r.get("event") == name, timeout)
+    def wait_event(self, name, timeout=60.0, after=None):
+        """The first report whose "event" member is `name` (that arrived after `after`)."""
+        return self.wait_report(lambda r: r.get("event") == name, timeout, after)
 
     def requests(self):
         with self._lock:
             return list(self._requests)
 
-    def wait_request(self, match, timeout=30.0):
+    def wait_request(self, match, timeout=60.0):
         """The first logged request (dict with method, path, headers) for which match is true."""
         deadline = time.monotonic() + timeout
         with self._lock:
