@@ -11,17 +11,18 @@
 # before the others so that no symbol they define is found elsewhere first: no symbol changes
 # its definition. tests/e2e/library_order checks both against the plain order; a library that
 # is not installed is left out.
-set(ORMEL_LIBRARIES_SEARCHED_FIRST
-  libc.so.6 libstdc++.so.6 libgcc_s.so.1
-  libglib-2.0.so.0 libgobject-2.0.so.0 libgio-2.0.so.0
-  libflite_cmu_time_awb.so.1 libjavascriptcoregtk-6.0.so.1 libepoxy.so.0 libsqlite3.so.0 libyuv.so.0)
 
 # ormel_search_first(<target>): links <target> with those libraries at the head of its list.
 # ORMEL_LIBRARIES_SEARCHED_FIRST_FOUND (a cache entry) lists the ones found, for the check.
 function(ormel_search_first target)
+  # In the function itself, so that the list holds wherever the program is defined.
+  set(searched_first
+    libc.so.6 libstdc++.so.6 libgcc_s.so.1
+    libglib-2.0.so.0 libgobject-2.0.so.0 libgio-2.0.so.0
+    libflite_cmu_time_awb.so.1 libjavascriptcoregtk-6.0.so.1 libepoxy.so.0 libsqlite3.so.0 libyuv.so.0)
   set(found_paths)
   set(found_names)
-  foreach(soname IN LISTS ORMEL_LIBRARIES_SEARCHED_FIRST)
+  foreach(soname IN LISTS searched_first)
     string(MAKE_C_IDENTIFIER "ORMEL_SEARCH_FIRST_${soname}" var)
     find_library(${var} NAMES ${soname})
     mark_as_advanced(${var})

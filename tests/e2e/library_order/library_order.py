@@ -56,6 +56,8 @@ def record_of(s, binary, tag):
 def no_symbol_changes_definition(ctx):
     plain_binary = os.environ["ORMEL_E2E_PLAIN_ORDER"]
     first = [n for n in os.environ.get("ORMEL_E2E_SEARCHED_FIRST", "").split(":") if n]
+    # An empty list would make every check below hold without proving anything.
+    e2e.check(len(first) > 0, "the build names libraries the program searches first")
     with ctx.session() as s:
         plain = record_of(s, plain_binary, "plain")
         ordered = record_of(s, ctx.binary, "ordered")
