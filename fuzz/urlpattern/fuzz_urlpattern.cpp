@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "url/glob.h"
 #include "url/regex_engine.h"
@@ -29,8 +31,41 @@ std::expected<std::string, ormel::url::pattern_error> identity(std::string_view 
     return std::string(text);
 }
 
-// The canonical pattern string is a pattern of its own and must read back to the same parts.
-void check_round_trip(std::string_view text)
+// Whether `regex` matches `probe` (nullopt: the engine gave up within its work limit).
+std::optional<bool> matches(const ormel::regex::compiled_regex& regex, std::string_view probe)
+{
+    const auto match = regex.match(probe);
+    if (!match) return std::nullopt;
+    return match->has_value();
+}
+
+// Texts to try two patterns of the same component on: what the fuzzer gave, and texts the part
+// list itself spells out (all of it, and all of it but one part), with and without a leading
+// delimiter.
+std::vector<std::string> probes(std::string_view text, std::string_view canonical, std::string_view input,
+                                const std::vector<ormel::url::pattern_part>& parts)
+{
+    std::vector<std::string> out{std::string(), std::string(text), std::string(canonical), std::string(input)};
+    const std::size_t spelled = parts.size() < 8 ? parts.size() : 8;
+    for (std::size_t skip = 0; skip <= spelled; ++skip) {
+        std::string joined;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i == skip) continue;
+            joined += parts[i].prefix;
+            joined += parts[i].value;
+            joined += parts[i].suffix;
+        }
+        out.push_back(joined);
+        out.push_back("/" + joined);
+    }
+    return out;
+}
+
+// The canonical pattern string is a pattern of its own. What the standard keeps stable is the
+// string itself (read back and written again, it is the same string) and what the pattern
+// matches; the part list may differ (`a{}?b` reads as the fixed parts "a" and "b", its canonical
+// `ab` as the one fixed part "ab").
+void check_round_trip(std::string_view text, std::string_view input)
 {
     const auto options = ormel::url::pathname_options();
     const auto parts = ormel::url::parse_pattern_string(text, options, identity);
@@ -38,7 +73,21 @@ void check_round_trip(std::string_view text)
     const auto canonical = ormel::url::generate_pattern_string(*parts, options);
     const auto again = ormel::url::parse_pattern_string(canonical, options, identity);
     require(again.has_value());
-    require(*again == *parts);
+    require(ormel::url::generate_pattern_string(*again, options) == canonical);
+
+    const auto first = ormel::url::generate_regex_and_names(*parts, options);
+    const auto second = ormel::url::generate_regex_and_names(*again, options);
+    require(first.names == second.names);
+    const auto& engine = ormel::regex::default_engine();
+    const auto first_regex = engine.compile(first.regex, {options.ignore_case});
+    const auto second_regex = engine.compile(second.regex, {options.ignore_case});
+    require(first_regex.has_value() == second_regex.has_value());
+    if (!first_regex) return;
+    for (const auto& probe : probes(text, canonical, input, *parts)) {
+        const auto a = matches(**first_regex, probe);
+        const auto b = matches(**second_regex, probe);
+        if (a && b) require(*a == *b);
+    }
 }
 
 void exercise(const url_pattern& pattern, std::string_view input)
@@ -91,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(copy.test(input_text, std::string_view("https://example.com/")).has_value() ==
                 pattern->test(input_text, std::string_view("https://example.com/")).has_value());
     }
-    check_round_trip(pattern_text);
+    check_round_trip(pattern_text, input_text);
 
     if (const auto compiled = ormel::regex::default_engine().compile(pattern_text, {options.ignore_case})) {
         const auto match = (*compiled)->match(input_text);

@@ -241,9 +241,10 @@ def about_from_the_menu(ctx):
 
 def hold_ctrl_then(s, site, key):
     """Holds Ctrl until the page has seen it, then presses `key`."""
+    held = time.monotonic()
     s.run(["xdotool", "keydown", "ctrl"])
     try:
-        site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "Control")
+        site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "Control", after=held)
         s.run(["xdotool", "key", key])
     finally:
         s.run(["xdotool", "keyup", "ctrl"], check=False)
