@@ -322,7 +322,8 @@ class Session:
         return site
 
     def _claim_port(self, port):
-        lock = open(os.path.join(tempfile.gettempdir(), "ormel-e2e-port-%d.lock" % port), "a")
+        # In /tmp itself, whatever TMPDIR says: every run on the machine must meet there.
+        lock = open("/tmp/ormel-e2e-port-%d.lock" % port, "a")
 
         def take():
             try:
