@@ -4,7 +4,6 @@
 
 namespace ormel::shell {
 
-
 app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
          std::vector<std::unique_ptr<extension>> extensions, setup_hook setup)
     : m_manifest(std::move(manifest)),

@@ -63,10 +63,9 @@ public:
     [[nodiscard]] std::span<const std::unique_ptr<extension>> extensions() const { return m_extensions; }
     [[nodiscard]] const extension* find_extension(std::string_view name) const;
 
-    /// Creates a window with its web view, shows it and starts loading the view's address. The
-    /// shell's own scripts come before `webview.scripts`, every extension may still veto what
-    /// `webview.on_navigation` allows, and the window's life is the shell's to follow. A label
-    /// that is taken, or a platform failure, is returned as the error.
+    /// Creates a window with its web view, shows it and starts loading the view's address. Every
+    /// extension may still veto what `webview.on_navigation` allows, and the window's life is the
+    /// shell's to follow. A label that is taken, or a platform failure, is returned as the error.
     [[nodiscard]] std::expected<window_handle, error> create_webview_window(host::window_options window,
                                                                            host::webview_options webview);
 
