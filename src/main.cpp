@@ -34,7 +34,7 @@ int main() {
     // environment that the toolkit and the web engine read once.
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
 
-    auto start_url = policy::select_start_url(policy::process_environment, ORMEL_DEFAULT_APP_URL);
+    auto start_url = policy::select_start_url(process_environment, ORMEL_DEFAULT_APP_URL);
     if (!start_url) fatal(start_url.error().description);
 
     auto builder = shell::builder::create();

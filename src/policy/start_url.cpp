@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 
 #include "url/utf8.h"
 
@@ -30,12 +29,6 @@ std::size_t last_code_point_start(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<std::string> process_environment(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
 
 std::string_view trim_white_space(std::string_view text) {
     while (!text.empty()) {

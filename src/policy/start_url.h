@@ -8,16 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "support/environment.h"
 #include "support/error.h"
 #include "url/url.h"
 
 namespace ormel::policy {
-
-/// Reads one environment variable: its raw bytes, or nothing when it is unset.
-using environment_getter = std::function<std::optional<std::string>(std::string_view name)>;
-
-/// The process environment.
-[[nodiscard]] std::optional<std::string> process_environment(std::string_view name);
 
 /// The message that stops the program when no candidate is usable.
 inline constexpr std::string_view no_usable_candidate = "DEFAULT_APP_URL est une URL valide";

@@ -3,25 +3,15 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 
 #include "host/gtk/appearance.h"
 #include "host/gtk/desktop.h"
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "support/environment.h"
 #include "support/startup_trace.h"
 
 namespace ormel::host::gtk {
-
-namespace {
-
-std::optional<std::string> process_environment(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
-
-}  // namespace
 
 gtk_host::gtk_host(std::string application_id)
     : m_application_id(std::move(application_id)),

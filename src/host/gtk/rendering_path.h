@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ormel::host::gtk::rendering_path {
+#include "support/environment.h"
 
-/// Reads one environment variable: its raw bytes, or nothing when it is unset.
-using environment_getter = std::function<std::optional<std::string>(std::string_view name)>;
+namespace ormel::host::gtk::rendering_path {
 
 /// The toolkit's switch that keeps it from setting up GL at all.
 inline constexpr std::string_view toolkit_debug_variable = "GDK_DEBUG";

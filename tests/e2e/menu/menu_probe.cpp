@@ -208,7 +208,7 @@ private:
 }  // namespace
 
 int main() {
-    auto start = policy::select_start_url(policy::process_environment, "about:blank");
+    auto start = policy::select_start_url(process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
     auto builder = shell::builder::create();
