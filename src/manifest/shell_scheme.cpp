@@ -1,12 +1,13 @@
 #include "manifest/shell_scheme.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <expected>
+#include <span>
+#include <string>
 
 #include "manifest/content_type.h"
 #include "manifest/shell_scheme_path.h"
-#include "url/code_points.h"
 #include "url/url.h"
 #include "url/utf8.h"
 
@@ -54,15 +55,10 @@ host::scheme_response build_response(const shell_request_context& context, std::
     }
 
     const bool is_page = asset->key.ends_with(".html");
-    if (is_page) {
-        // Pages are served as text: an ill-formed byte becomes U+FFFD rather than reaching the
-        // engine's decoder.
-        const std::string_view raw(reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size());
-        if (!url::is_valid_utf8(raw)) {
-            const std::string replaced = url::utf8_decode_lossy(raw);
-            asset->bytes.assign(replaced.begin(), replaced.end());
-        }
-    }
+    std::string body(asset->bytes.begin(), asset->bytes.end());
+    // Pages are served as text: an ill-formed byte becomes U+FFFD rather than reaching the
+    // engine's decoder.
+    if (is_page && !url::is_valid_utf8(body)) body = url::utf8_decode_lossy(body);
 
     host::scheme_response response;
     response.status = 200;
@@ -72,12 +68,13 @@ host::scheme_response build_response(const shell_request_context& context, std::
             response.headers.push_back({name, value});
         }
     }
-    response.headers.push_back({"Content-Type", std::string(content_type_for(requested_path, asset->bytes))});
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+    response.headers.push_back({"Content-Type", content_type_for(requested_path, bytes)});
     // A configured policy is passed on as it is written; this program configures none.
     if (is_page && context.security != nullptr && context.security->content_security_policy) {
         response.headers.push_back({"Content-Security-Policy", *context.security->content_security_policy});
     }
-    response.body.assign(asset->bytes.begin(), asset->bytes.end());
+    response.body = std::move(body);
     if (context.on_response) {
         context.on_response(address, response);
     }
