@@ -4,7 +4,6 @@
 #include <gio/gio.h>
 
 #include <array>
-
 #include <memory>
 #include <string>
 
