@@ -15,6 +15,9 @@
 
 namespace ormel::bridge {
 
+/// The command through which a page fetches a large channel message the shell has queued.
+inline constexpr std::string_view channel_fetch_command = "plugin:__SHELL_CHANNEL__|fetch";
+
 /// Raw bytes of a call's arguments or of an answer, as they crossed the border.
 struct binary {
     std::string bytes;
