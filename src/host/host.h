@@ -100,6 +100,15 @@ struct user_script {
     bool main_frame_only = true;
 };
 
+/// A message a page handed to the web view's native channel, through the page global `ipc`.
+struct channel_message {
+    std::string text;                  ///< the message as the page gave it
+    std::string sender_url;            ///< the address of the top document that sent it
+};
+
+/// Receives the messages of one web view's native channel, on the main thread.
+using channel_message_callback = std::function<void(channel_message)>;
+
 /// The web view inside a window.
 struct webview_options {
     std::string label;
@@ -108,6 +117,10 @@ struct webview_options {
     navigation_callback on_navigation;  ///< unset: every navigation is allowed
     new_window_callback on_new_window;  ///< unset: no window is opened
     media_callback on_media_request;    ///< unset: every capture request is denied
+    /// Set: every main-frame document gets the page global `ipc`, a frozen object whose
+    /// `postMessage(s)` hands the string `s` to this callback, before the view's scripts run.
+    /// Only the top document can reach the channel; sub-frames cannot. Unset: no channel.
+    channel_message_callback on_channel_message;
 };
 
 /// What the platform reports about a window's life.

@@ -1,17 +1,30 @@
 #include "shell/app.h"
 
+#include "bridge/dispatch_seam.h"
 #include "support/startup_trace.h"
 
 namespace ormel::shell {
 
+namespace {
+
+bridge::dispatcher intercepted(bridge::dispatcher own, const dispatch_interceptor& intercept) {
+    return intercept ? intercept(std::move(own)) : own;
+}
+
+}  // namespace
+
 app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
-         std::vector<std::unique_ptr<extension>> extensions, setup_hook setup)
+         std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions,
+         setup_hook setup, dispatch_interceptor intercept)
     : m_manifest(std::move(manifest)),
       m_host(host),
       m_invoke_key(std::move(invoke_key)),
+      m_invoke_initialization(std::move(invoke_initialization)),
       m_extensions(std::move(extensions)),
       m_setup(std::move(setup)),
       m_shell_scheme(m_manifest->assets, m_manifest->settings.security),
+      m_transport(host, m_invoke_key, [this](std::string_view label) { return m_registry.has_webview(label); },
+                  intercepted(bridge::dispatch_until_authorized(m_channel_data), intercept)),
       m_tasks(task_pool::default_size()) {}
 
 app::~app() = default;
@@ -40,17 +53,42 @@ host::navigation_callback app::with_extension_vetoes(host::navigation_callback c
     };
 }
 
-std::expected<void, error> app::ensure_shell_scheme() {
-    // One registration serves every web view; a view made later finds the handler there.
-    if (m_shell_scheme_registered) return {};
-    auto registered = m_host.register_scheme(
+std::expected<void, error> app::ensure_schemes() {
+    // One registration serves every web view; a view made later finds the handlers there. Both
+    // are secure, so that a page of an https origin may use them without a mixed-content block.
+    if (m_schemes_registered) return {};
+    auto shell = m_host.register_scheme(
         std::string(manifest::shell_scheme), host::scheme_options{.secure = true, .cors_enabled = true},
         [this](host::scheme_request request, host::scheme_responder respond) {
             serve_shell_request(std::move(request), std::move(respond));
         });
-    if (!registered) return std::unexpected(std::move(registered.error()));
-    m_shell_scheme_registered = true;
+    if (!shell) return std::unexpected(std::move(shell.error()));
+    auto ipc = m_host.register_scheme(
+        std::string(bridge::ipc_scheme), host::scheme_options{.secure = true, .cors_enabled = true},
+        [this](host::scheme_request request, host::scheme_responder respond) {
+            m_transport.serve_scheme_request(std::move(request), std::move(respond));
+        });
+    if (!ipc) return std::unexpected(std::move(ipc.error()));
+    m_schemes_registered = true;
     return {};
+}
+
+std::expected<std::vector<host::user_script>, error> app::scripts_for(const host::window_options& window,
+                                                                       const host::webview_options& webview,
+                                                                       bridge::webview_script_settings settings) const {
+    std::vector<host::user_script> extension_scripts;
+    for (const auto& e : m_extensions) {
+        if (auto script = e->page_script()) extension_scripts.push_back({std::move(*script), true});
+    }
+    return bridge::build_script_list({
+        .window_label = window.label,
+        .webview_label = webview.label,
+        .settings = settings,
+        .freeze_prototype = m_manifest->settings.security.freeze_prototype,
+        .extension_scripts = extension_scripts,
+        .extra_scripts = webview.scripts,
+        .invoke_initialization = m_invoke_initialization,
+    });
 }
 
 void app::serve_shell_request(host::scheme_request request, host::scheme_responder respond) {
@@ -65,11 +103,19 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
 }
 
 std::expected<window_handle, error> app::create_webview_window(host::window_options window,
-                                                               host::webview_options webview) {
+                                                               host::webview_options webview,
+                                                               bridge::webview_script_settings script_settings) {
     if (m_loop_closed) return std::unexpected(loop_closed_error());
-    if (auto served = ensure_shell_scheme(); !served) {
+    if (auto served = ensure_schemes(); !served) {
         return std::unexpected(served.error());
     }
+    // Made before anything is recorded: a script that cannot be filled in fails the creation.
+    auto scripts = scripts_for(window, webview, script_settings);
+    if (!scripts) return std::unexpected(std::move(scripts.error()));
+    webview.scripts = std::move(*scripts);
+    webview.on_channel_message = [this, label = webview.label](host::channel_message message) {
+        m_transport.receive_channel_message(label, std::move(message));
+    };
     // The window origin of the view's `shell` answers is that of its initial address, fixed now.
     if (auto added = m_registry.add(window.label, webview.label, m_shell_scheme.context_for_new_webview(webview.url));
         !added) {

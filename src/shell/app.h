@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/channel.h"
+#include "bridge/invoke.h"
+#include "bridge/script_list.h"
+#include "bridge/transport.h"
 #include "host/host.h"
 #include "manifest/manifest.h"
 #include "manifest/shell_scheme_server.h"
@@ -26,6 +30,10 @@ class app;
 
 /// Runs once when the event loop is ready; an error stops the program.
 using setup_hook = std::function<std::expected<void, error>(app&)>;
+
+/// Wraps the dispatch of page calls: takes the shell's own dispatcher, returns the one page calls
+/// go to. For test builds, whose test-only commands answer before authorization sees them.
+using dispatch_interceptor = std::function<bridge::dispatcher(bridge::dispatcher)>;
 
 /// A window that exists, found by its label.
 struct window_handle {
@@ -47,8 +55,10 @@ private:
 
 class app {
 public:
+    /// `invoke_initialization`: the page script that carries `invoke_key`, rendered once.
     app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
-        std::vector<std::unique_ptr<extension>> extensions, setup_hook setup);
+        std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions,
+        setup_hook setup, dispatch_interceptor intercept = {});
     ~app();
 
     app(const app&) = delete;
@@ -63,11 +73,15 @@ public:
     [[nodiscard]] std::span<const std::unique_ptr<extension>> extensions() const { return m_extensions; }
     [[nodiscard]] const extension* find_extension(std::string_view name) const;
 
-    /// Creates a window with its web view, shows it and starts loading the view's address. Every
-    /// extension may still veto what `webview.on_navigation` allows, and the window's life is the
-    /// shell's to follow. A label that is taken, or a platform failure, is returned as the error.
-    [[nodiscard]] std::expected<window_handle, error> create_webview_window(host::window_options window,
-                                                                           host::webview_options webview);
+    /// Creates a window with its web view, shows it and starts loading the view's address. The
+    /// view's pages get the bridge's scripts, the extensions' scripts, then `webview.scripts`, and
+    /// their calls reach the shell over the `ipc` scheme and channel. Every extension may still
+    /// veto what `webview.on_navigation` allows, and the window's life is the shell's to follow.
+    /// A label that is taken, a script that cannot be made, or a platform failure is returned as
+    /// the error.
+    [[nodiscard]] std::expected<window_handle, error> create_webview_window(
+        host::window_options window, host::webview_options webview,
+        bridge::webview_script_settings script_settings = {});
 
     [[nodiscard]] bool has_window(std::string_view label) const { return m_registry.has_window(label); }
     [[nodiscard]] bool has_webview(std::string_view label) const { return m_registry.has_webview(label); }
@@ -88,19 +102,26 @@ public:
 private:
     /// `callback`, then every extension's navigation hook: each may cancel what the one before allowed.
     host::navigation_callback with_extension_vetoes(host::navigation_callback callback);
-    /// Registers the `shell` scheme with the host the first time a web view is made.
-    [[nodiscard]] std::expected<void, error> ensure_shell_scheme();
+    /// Registers the `shell` and `ipc` schemes with the host the first time a web view is made.
+    [[nodiscard]] std::expected<void, error> ensure_schemes();
+    /// The scripts of a new web view, in injection order.
+    [[nodiscard]] std::expected<std::vector<host::user_script>, error> scripts_for(
+        const host::window_options& window, const host::webview_options& webview,
+        bridge::webview_script_settings settings) const;
     /// Answers one `shell` request on the task pool, with the context of the asking web view.
     void serve_shell_request(host::scheme_request request, host::scheme_responder respond);
 
     std::unique_ptr<const manifest::Manifest> m_manifest;
     host::host& m_host;
     std::string m_invoke_key;
+    std::string m_invoke_initialization;
     std::vector<std::unique_ptr<extension>> m_extensions;
     setup_hook m_setup;
     webview_registry m_registry;
     manifest::shell_scheme_server m_shell_scheme;
-    bool m_shell_scheme_registered = false;
+    bool m_schemes_registered = false;
+    bridge::channel_data_queue m_channel_data;
+    bridge::transport m_transport;
     // Set when run() has returned; read from any thread by post_to_main.
     std::atomic<bool> m_loop_closed{false};
     task_pool m_tasks;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "bridge/script_list.h"
 #include "shell/application_menu.h"
 
 namespace ormel::shell {
@@ -9,7 +10,9 @@ namespace ormel::shell {
 std::expected<builder, error> builder::create(const bridge::entropy_source& entropy) {
     auto key = bridge::make_invoke_key(entropy);
     if (!key) return std::unexpected(error{std::move(key.error())});
-    return builder(std::move(*key));
+    auto script = bridge::invoke_initialization_script(*key, bridge::os_name);
+    if (!script) return std::unexpected(std::move(script.error()));
+    return builder(std::move(*key), std::move(*script));
 }
 
 builder& builder::add_extension(std::unique_ptr<extension> ext) {
@@ -19,6 +22,11 @@ builder& builder::add_extension(std::unique_ptr<extension> ext) {
 
 builder& builder::set_setup(setup_hook hook) {
     m_setup = std::move(hook);
+    return *this;
+}
+
+builder& builder::intercept_dispatch(dispatch_interceptor intercept) {
+    m_intercept = std::move(intercept);
     return *this;
 }
 
@@ -32,7 +40,8 @@ std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const 
         }
     }
     auto built = std::make_unique<app>(std::move(manifest), host, std::move(m_invoke_key),
-                                       std::move(m_extensions), std::move(m_setup));
+                                       std::move(m_invoke_initialization), std::move(m_extensions),
+                                       std::move(m_setup), std::move(m_intercept));
     // The application gets the default menu: the program defines none of its own.
     const manifest::Manifest& m = built->manifest();
     auto menu = default_menu_for(m, host.desktop_name());

@@ -1,5 +1,6 @@
 #pragma once
-// Assembles the application: the per-launch invoke key, the extensions by name and one setup hook.
+// Assembles the application: the per-launch invoke key and the page script that carries it, the
+// extensions by name and one setup hook.
 
 #include <expected>
 #include <memory>
@@ -17,8 +18,9 @@ namespace ormel::shell {
 
 class builder {
 public:
-    /// A builder with a fresh invoke key drawn from `entropy`. The entropy source's failure is
-    /// returned unchanged, as the failing call's error.
+    /// A builder with a fresh invoke key drawn from `entropy`, and the invoke initialization
+    /// script rendered from it. The entropy source's failure is returned unchanged, as the
+    /// failing call's error.
     [[nodiscard]] static std::expected<builder, error> create(
         const bridge::entropy_source& entropy = bridge::system_entropy);
 
@@ -26,6 +28,8 @@ public:
     builder& add_extension(std::unique_ptr<extension> ext);
     /// Sets the hook that runs once the event loop is ready.
     builder& set_setup(setup_hook hook);
+    /// Test builds only: lets `intercept` wrap the dispatch of page calls.
+    builder& intercept_dispatch(dispatch_interceptor intercept);
 
     [[nodiscard]] std::string_view invoke_key() const { return m_invoke_key; }
 
@@ -34,9 +38,12 @@ public:
         std::unique_ptr<const manifest::Manifest> manifest, host::host& host) &&;
 
 private:
-    explicit builder(std::string invoke_key) : m_invoke_key(std::move(invoke_key)) {}
+    builder(std::string invoke_key, std::string invoke_initialization)
+        : m_invoke_key(std::move(invoke_key)), m_invoke_initialization(std::move(invoke_initialization)) {}
 
     std::string m_invoke_key;
+    std::string m_invoke_initialization;
+    dispatch_interceptor m_intercept;
     std::vector<std::unique_ptr<extension>> m_extensions;
     setup_hook m_setup;
 };

@@ -33,12 +33,15 @@ struct view_entry {
     navigation_callback on_navigation;
     new_window_callback on_new_window;
     media_callback on_media_request;
+    channel_message_callback on_channel_message;
     window_events events;
     GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
     WebKitWebView* view = nullptr;        // kept alive by view_ref
     /// Our own reference: the window drops the view before it reports its destruction, and the
     /// view's handlers are disconnected only then.
     gobject_ptr<WebKitWebView> view_ref;
+    /// The view's own content manager, whose channel handler points at this entry.
+    gobject_ptr<WebKitUserContentManager> content;
 };
 
 /// What `register_scheme` keeps for the engine's callback.
@@ -127,7 +130,8 @@ private:
 /// = the view).
 [[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
 
-/// web_view.cpp: makes the web view of `entry` (not yet loading).
+/// web_view.cpp: makes the web view of `entry` (not yet loading), with the native channel when
+/// `entry` has a channel callback, then `scripts` in order.
 [[nodiscard]] std::expected<WebKitWebView*, error> make_web_view(view_entry& entry,
                                                                  const std::vector<user_script>& scripts);
 /// web_view.cpp: connects the navigation and new-window decisions of `entry`'s view to its

@@ -32,6 +32,12 @@ public:
 
     void operator()(scheme_response response) {
         if (!m_request) return;
+        // An answer given on the main thread, most often inside the engine's own callback,
+        // finishes the request at once: a round trip through the loop would only add latency.
+        if (g_main_context_is_owner(g_main_context_default()) != FALSE) {
+            finish(std::exchange(m_request, {}).get(), std::move(response));
+            return;
+        }
         m_host->post([request = std::exchange(m_request, {}), response = std::move(response)]() mutable {
             finish(request.get(), std::move(response));
         });

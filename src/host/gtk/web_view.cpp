@@ -1,8 +1,10 @@
 // Web views: the shared network session, creation with the view's scripts, loading, script
 // evaluation, and the engine's navigation and new-window decisions translated into the core's
 // requests and the core's answers back (response decisions belong to web_view_behaviours.cpp).
+#include <memory>
 #include <string>
 
+#include "host/gtk/channel_scripts.h"
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
 #include "support/startup_trace.h"
@@ -60,17 +62,58 @@ WebKitNetworkSession* gtk_host::network_session() {
     return m_session.get();
 }
 
+namespace {
+
+// The script world of the channel's relay. Page scripts of every frame see the native handler
+// when it lives in the page's world, and messages do not say which frame sent them; here only
+// the relay, injected into the top frame, can reach it.
+constexpr const char* channel_world = "ormel-shell-channel";
+constexpr const char* channel_handler = "ipc";
+
+// The relay posts [address of the top document, message text].
+void on_channel_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+    auto* entry = static_cast<view_entry*>(data);
+    guarded([&] {
+        if (!jsc_value_is_array(value)) return;
+        const auto address = gobject_ptr<JSCValue>::adopt(jsc_value_object_get_property_at_index(value, 0));
+        const auto text = gobject_ptr<JSCValue>::adopt(jsc_value_object_get_property_at_index(value, 1));
+        if (!jsc_value_is_string(address.get()) || !jsc_value_is_string(text.get())) return;
+        const std::unique_ptr<char, decltype(&g_free)> address_text(jsc_value_to_string(address.get()), &g_free);
+        const std::unique_ptr<char, decltype(&g_free)> message(jsc_value_to_string(text.get()), &g_free);
+        if (!address_text || !message || !entry->on_channel_message) return;
+        entry->on_channel_message(channel_message{.text = message.get(), .sender_url = address_text.get()});
+    });
+}
+
+void add_script(WebKitUserContentManager* content, std::string_view source, bool main_frame_only,
+                const char* world) {
+    const std::string text(source);
+    const auto frames = main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    WebKitUserScript* script =
+        world == nullptr
+            ? webkit_user_script_new(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+// The relay first, in its own world, then the page global `ipc` that hands messages to it.
+void attach_channel(view_entry& entry, WebKitUserContentManager* content) {
+    g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_channel_message), &entry);
+    webkit_user_content_manager_register_script_message_handler(content, channel_handler, channel_world);
+    add_script(content, scripts::channel_relay, true, channel_world);
+    add_script(content, scripts::channel, true, nullptr);
+}
+
+}  // namespace
+
 std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std::vector<user_script>& scripts) {
     // One content manager per view: script messages do not say which view sent them.
-    auto content = gobject_ptr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    for (const auto& s : scripts) {
-        WebKitUserScript* script = webkit_user_script_new(
-            s.source.c_str(),
-            s.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content.get(), script);
-        webkit_user_script_unref(script);
-    }
+    entry.content = gobject_ptr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    const auto& content = entry.content;
+    if (entry.on_channel_message) attach_channel(entry, content.get());
+    for (const auto& s : scripts) add_script(content.get(), s.source, s.main_frame_only, nullptr);
     WebKitNetworkSession* session = entry.host->network_session();
     trace::stage("network session ready");
     auto settings = make_web_view_settings();

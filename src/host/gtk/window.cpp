@@ -114,6 +114,7 @@ gboolean on_close_request(GtkWindow*, gpointer data) {
 void on_destroy(GtkWidget*, gpointer data) {
     auto* entry = static_cast<view_entry*>(data);
     if (entry->view != nullptr) g_signal_handlers_disconnect_by_data(entry->view, entry);
+    if (entry->content) g_signal_handlers_disconnect_by_data(entry->content.get(), entry);
     g_signal_handlers_disconnect_by_data(entry->native_window, entry);
     auto on_destroyed = std::move(entry->events.on_destroyed);
     entry->host->forget(entry);  // `entry` is gone from here on
@@ -163,6 +164,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->on_navigation = std::move(webview.on_navigation);
     entry->on_new_window = std::move(webview.on_new_window);
     entry->on_media_request = std::move(webview.on_media_request);
+    entry->on_channel_message = std::move(webview.on_channel_message);
     entry->events = std::move(events);
 
     auto view = make_web_view(*entry, webview.scripts);
@@ -181,6 +183,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     if (auto made = make_window(e, e.view); !made) {
         webkit_web_view_stop_loading(e.view);
         g_signal_handlers_disconnect_by_data(e.view, &e);
+        g_signal_handlers_disconnect_by_data(e.content.get(), &e);
         forget(&e);
         return std::unexpected(std::move(made.error()));
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ public:
     std::vector<std::pair<std::string, std::string>> navigations;   // web view, url
     std::vector<std::pair<std::string, std::string>> scripts;       // web view, script
     std::vector<std::string> schemes;
+    /// The handler of each registered scheme, to play the engine's requests.
+    std::map<std::string, h::scheme_handler, std::less<>> scheme_handlers;
     int runs = 0;
     int quits = 0;
     int menus_installed = 0;
@@ -65,7 +68,8 @@ public:
         }
     }
     std::expected<void, ormel::error> register_scheme(std::string scheme, h::scheme_options,
-                                                     h::scheme_handler) override {
+                                                     h::scheme_handler handler) override {
+        scheme_handlers[scheme] = std::move(handler);
         schemes.push_back(std::move(scheme));
         return {};
     }

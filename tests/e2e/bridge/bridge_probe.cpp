@@ -1,0 +1,99 @@
+// The program's start-up with the real GTK host, plus test-only page commands that answer before
+// authorization sees the call, so that a scenario can watch what reaches the shell:
+//   plugin:probe|echo      answers with its input: JSON text as JSON, raw bytes as raw bytes
+//   plugin:probe|describe  answers {"kind":"json","value":V} or {"kind":"binary","bytes":[...]}
+//   plugin:probe|hold      answers only when plugin:probe|release is called (with "released")
+// Every other call goes to the shell's own dispatch.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bridge/invoke.h"
+#include "host/gtk/gtk_host.h"
+#include "manifest/manifest.h"
+#include "opener/extension.h"
+#include "policy/main_window.h"
+#include "policy/start_url.h"
+#include "shell/builder.h"
+
+namespace {
+
+using namespace ormel;
+
+[[noreturn]] void fail(std::string_view message) {
+    std::fprintf(stderr, "bridge_probe: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::exit(2);
+}
+
+constexpr std::string_view prefix = "plugin:probe|";
+
+class probe_commands {
+public:
+    /// Serves `request` when it names a probe command; false otherwise.
+    bool serve(bridge::invoke_request& request, bridge::invoke_responder& respond) {
+        const std::string_view command = request.command;
+        if (!command.starts_with(prefix)) return false;
+        const std::string_view name = command.substr(prefix.size());
+        if (name == "echo") {
+            if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
+                respond(bridge::json_answer{json->dump()});
+            } else {
+                respond(bridge::binary_answer{std::get<bridge::binary>(request.body).bytes});
+            }
+        } else if (name == "describe") {
+            nlohmann::json description;
+            if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
+                description = {{"kind", "json"}, {"value", *json}};
+            } else {
+                std::vector<int> bytes;
+                for (unsigned char c : std::get<bridge::binary>(request.body).bytes) bytes.push_back(c);
+                description = {{"kind", "binary"}, {"bytes", bytes}};
+            }
+            respond(bridge::json_answer{description.dump()});
+        } else if (name == "hold") {
+            m_held.push_back(std::move(respond));
+        } else if (name == "release") {
+            for (auto& held : std::exchange(m_held, {})) held(bridge::json_answer{"\"released\""});
+            respond(bridge::json_answer{"\"done\""});
+        } else {
+            respond(bridge::failure("no probe command " + std::string(name)));
+        }
+        return true;
+    }
+
+private:
+    std::vector<bridge::invoke_responder> m_held;
+};
+
+}  // namespace
+
+int main() {
+    auto start = policy::select_start_url(process_environment, "about:blank");
+    if (!start) fail("ORMEL_APP_URL must name the page to load");
+
+    host::gtk::gtk_host host("com.ormelcoaching.desktop");
+    auto builder = shell::builder::create();
+    if (!builder) fail(builder.error().description);
+
+    builder->add_extension(opener::make_extension());
+    auto probe = std::make_shared<probe_commands>();
+    builder->intercept_dispatch([probe](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
+        return [probe, shell_dispatch](bridge::invoke_request request, bridge::invoke_responder respond) {
+            if (!probe->serve(request, respond)) shell_dispatch(std::move(request), std::move(respond));
+        };
+    });
+    builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
+
+    auto manifest = manifest::build();
+    if (!manifest) fail(manifest.error().description);
+    auto app = std::move(*builder).build(std::move(*manifest), host);
+    if (!app) fail(app.error().description);
+    auto status = (*app)->run();
+    if (!status) fail(status.error().description);
+    return *status;
+}
