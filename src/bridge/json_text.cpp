@@ -1,0 +1,17 @@
+#include "bridge/json_text.h"
+
+namespace ormel::bridge {
+
+std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+std::string json_text(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace ormel::bridge

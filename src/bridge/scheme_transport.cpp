@@ -1,0 +1,168 @@
+#include "bridge/scheme_transport.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "bridge/header_value.h"
+#include "bridge/json_text.h"
+#include "bridge/media_type.h"
+#include "url/utf8.h"
+
+namespace ormel::bridge {
+namespace {
+
+constexpr std::string_view json_type = "application/json";
+constexpr std::string_view bytes_type = "application/octet-stream";
+
+host::scheme_response text_response(int status, std::string_view text) {
+    return with_cors({status, {{"Content-Type", "text/plain"}}, std::string(text)});
+}
+
+const std::string* find_header(const host::scheme_request& request, std::string_view name) {
+    for (const host::http_header& h : request.headers) {
+        if (url::ascii_iequals(h.name, name)) return &h.value;
+    }
+    return nullptr;
+}
+
+/// The refusal texts of one header that must be present and plain text.
+struct header_rule {
+    std::string_view name;
+    std::string_view missing;
+    std::string_view not_text;
+};
+
+constexpr header_rule invoke_key_rule{"Shell-Invoke-Key", "missing Shell-Invoke-Key header",
+                                      "Shell invoke key header value must be a string"};
+constexpr header_rule origin_rule{"Origin", "missing Origin header", "Origin header value must be a string"};
+
+/// A numbered header: the rule, and the text for a value that is not a 32-bit decimal.
+struct number_rule {
+    header_rule header;
+    std::string_view not_number;
+};
+
+constexpr number_rule callback_rule{
+    {"Shell-Callback", "missing Shell-Callback header", "Shell callback header value must be a string"},
+    "Shell callback header value must be a numeric string"};
+constexpr number_rule error_rule{
+    {"Shell-Error", "missing Shell-Error header", "Shell error header value must be a string"},
+    "Shell error header value must be a numeric string"};
+
+std::expected<std::string_view, std::string> text_header(const host::scheme_request& request,
+                                                         const header_rule& rule) {
+    const std::string* value = find_header(request, rule.name);
+    if (value == nullptr) return std::unexpected(std::string(rule.missing));
+    if (!is_header_text(*value)) return std::unexpected(std::string(rule.not_text));
+    return *value;
+}
+
+std::expected<std::uint32_t, std::string> number_header(const host::scheme_request& request,
+                                                        const number_rule& rule) {
+    const auto value = text_header(request, rule.header);
+    if (!value) return std::unexpected(value.error());
+    const std::optional<std::uint32_t> number = parse_u32_decimal(*value);
+    if (!number) return std::unexpected(std::string(rule.not_number));
+    return *number;
+}
+
+std::string command_of(std::string_view address) {
+    const auto parsed = url::url::parse(address);
+    // The web view only hands over addresses it has parsed; an unreadable one names no command.
+    if (!parsed) return {};
+    std::string path = parsed->pathname();
+    if (path.starts_with('/')) path.erase(0, 1);
+    return url::utf8_decode_lossy(url::percent_decode(path));
+}
+
+std::expected<invoke_body, std::string> body_of(std::string_view media_type, const std::string& body) {
+    if (media_type == bytes_type) return binary{body};
+    if (media_type == json_type) {
+        if (body.empty()) return nlohmann::json::object();
+        return parse_json(body);
+    }
+    return std::unexpected("content type " + std::string(media_type) + " is not implemented");
+}
+
+}  // namespace
+
+host::scheme_response with_cors(host::scheme_response response) {
+    response.headers.push_back({"Access-Control-Allow-Origin", "*"});
+    response.headers.push_back({"Access-Control-Expose-Headers", "Shell-Response"});
+    return response;
+}
+
+host::scheme_response options_response() {
+    return with_cors({200, {{"Access-Control-Allow-Headers", "*"}}, {}});
+}
+
+host::scheme_response method_not_allowed_response() {
+    return text_response(405, "only POST and OPTIONS are allowed");
+}
+
+host::scheme_response webview_gone_response() { return text_response(500, "failed to acquire webview reference"); }
+
+host::scheme_response request_failure_response(std::string_view text) { return text_response(500, text); }
+
+host::scheme_response key_mismatch_response() { return text_response(403, ""); }
+
+std::expected<invoke_request, std::string> parse_ipc_request(const host::scheme_request& request) {
+    std::string command = command_of(request.url);
+
+    std::string media_type(bytes_type);
+    if (const std::string* content_type = find_header(request, "Content-Type")) {
+        std::optional<std::string> essence = parse_media_type_essence(*content_type);
+        if (!essence) return std::unexpected("unknown content type");
+        media_type = std::move(*essence);
+    }
+
+    const auto key = text_header(request, invoke_key_rule);
+    if (!key) return std::unexpected(key.error());
+
+    const auto origin = text_header(request, origin_rule);
+    if (!origin) return std::unexpected(origin.error());
+    auto caller = url::url::parse(*origin);
+    if (!caller) return std::unexpected("Origin header is not a valid URL");
+
+    const auto callback = number_header(request, callback_rule);
+    if (!callback) return std::unexpected(callback.error());
+    const auto error = number_header(request, error_rule);
+    if (!error) return std::unexpected(error.error());
+
+    auto body = body_of(media_type, request.body);
+    if (!body) return std::unexpected(std::move(body.error()));
+
+    return invoke_request{.command = std::move(command),
+                          .callback = *callback,
+                          .error = *error,
+                          .caller = std::move(*caller),
+                          .body = std::move(*body),
+                          .headers = request.headers,
+                          .invoke_key = std::string(*key)};
+}
+
+host::scheme_response scheme_answer(const invoke_response& response) {
+    struct form {
+        std::string_view verdict;
+        std::string_view content_type;
+        std::string body;
+    };
+    const auto [verdict, content_type, body] = std::visit(
+        [](const auto& answer) -> form {
+            using kind = std::decay_t<decltype(answer)>;
+            if constexpr (std::is_same_v<kind, json_answer>) {
+                return {"ok", json_type, answer.text};
+            } else if constexpr (std::is_same_v<kind, binary_answer>) {
+                return {"ok", bytes_type, answer.bytes};
+            } else {
+                return {"error", json_type, json_text(answer.value)};
+            }
+        },
+        response);
+    return with_cors({200,
+                      {{"Shell-Response", std::string(verdict)}, {"Content-Type", std::string(content_type)}},
+                      body});
+}
+
+}  // namespace ormel::bridge
