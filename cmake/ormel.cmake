@@ -46,3 +46,33 @@ function(ormel_library target kind)
     ormel_warnings(${target})
   endif()
 endfunction()
+
+# ormel_embed_scripts(<target> NAMESPACE <c++ namespace> HEADER <path> FILES <file.js>...)
+#
+# Generates one header, ${ORMEL_GENERATED_DIR}/include/<target>/<path>, with one
+# `inline constexpr std::string_view <file stem>` per script holding the file's exact text, and
+# makes `#include "<path>"` work for the target and for code that links it. The files are taken
+# relative to the calling folder; the header is remade whenever one of them changes.
+function(ormel_embed_scripts target)
+  cmake_parse_arguments(S "" "NAMESPACE;HEADER" "FILES" ${ARGN})
+  if(NOT S_NAMESPACE OR NOT S_HEADER OR NOT S_FILES)
+    message(FATAL_ERROR "ormel_embed_scripts(${target}) needs NAMESPACE, HEADER and FILES")
+  endif()
+  set(root "${ORMEL_GENERATED_DIR}/include/${target}")
+  set(header "${root}/${S_HEADER}")
+  get_filename_component(folder "${header}" DIRECTORY)
+  set(inputs "")
+  foreach(file IN LISTS S_FILES)
+    get_filename_component(path "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND inputs "${path}")
+  endforeach()
+  add_custom_command(
+    OUTPUT "${header}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+    COMMAND ormel_embed_scripts --output "${header}" --namespace "${S_NAMESPACE}" ${inputs}
+    DEPENDS ormel_embed_scripts ${inputs}
+    COMMENT "Embedding the page scripts of ${target} into ${S_HEADER}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${header}")
+  target_include_directories(${target} PUBLIC "${root}")
+endfunction()

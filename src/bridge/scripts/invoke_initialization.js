@@ -1,0 +1,61 @@
+// Sends call messages to the shell: first over the ipc scheme, and, once that has failed in this
+// document, over the native message channel.
+(function () {
+  const __SHELL_INVOKE_KEY__ = __TEMPLATE_invoke_key__;
+  const osName = __TEMPLATE_os_name__;
+  const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__;
+  const processIpcMessage = __RAW_process_ipc_message_fn__;
+  let customProtocolIpcFailed = false;
+
+  function readAnswer(response, callback, error) {
+    const id = response.headers.get('Shell-Response') === 'ok' ? callback : error;
+    switch ((response.headers.get('Content-Type') || '').split(',')[0]) {
+      case 'application/json':
+        return response.json().then((value) => [id, value]);
+      case 'text/plain':
+        return response.text().then((value) => [id, value]);
+      default:
+        return response.arrayBuffer().then((value) => [id, value]);
+    }
+  }
+
+  function sendIpcMessage(message) {
+    const { cmd, callback, error, payload, options } = message;
+
+    if (!customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)) {
+      const { contentType, data } = processIpcMessage(payload);
+      const headers = new Headers((options && options.headers) || {});
+      headers.set('Content-Type', contentType);
+      headers.set('Shell-Callback', callback);
+      headers.set('Shell-Error', error);
+      headers.set('Shell-Invoke-Key', __SHELL_INVOKE_KEY__);
+
+      fetch(window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers })
+        .then((response) => readAnswer(response, callback, error))
+        .then(
+          ([id, value]) => {
+            window.__SHELL_INTERNALS__.runCallback(id, value);
+          },
+          // Only a failed request or an unreadable body switches transports: a callback that
+          // throws must not send the call a second time.
+          (failure) => {
+            console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
+            customProtocolIpcFailed = true;
+            sendIpcMessage(message);
+          },
+        );
+    } else {
+      const { data } = processIpcMessage({
+        cmd,
+        callback,
+        error,
+        options: { ...options, customProtocolIpcBlocked: customProtocolIpcFailed },
+        payload,
+        __SHELL_INVOKE_KEY__,
+      });
+      window.ipc.postMessage(data);
+    }
+  }
+
+  Object.defineProperty(window.__SHELL_INTERNALS__, 'postMessage', { value: sendIpcMessage });
+})();

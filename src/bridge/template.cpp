@@ -1,0 +1,36 @@
+#include "bridge/template.h"
+
+#include "bridge/js_literal.h"
+
+namespace ormel::bridge {
+
+std::expected<std::string, error> json_text(const nlohmann::json& value) {
+    try {
+        return value.dump();
+    } catch (const nlohmann::json::exception& e) {
+        // The strict error handler refuses invalid UTF-8 rather than writing JSON no page parses.
+        return std::unexpected(error{std::string("a value for a page script cannot be written as JSON: ") + e.what()});
+    }
+}
+
+std::expected<std::string, error> template_value(const nlohmann::json& value) {
+    auto text = json_text(value);
+    if (!text) return std::unexpected(text.error());
+    return json_parse_expression(*text);
+}
+
+std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value) {
+    if (name.empty()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found = text.find(name); found != std::string_view::npos; found = text.find(name, start)) {
+        out += text.substr(start, found - start);
+        out += value;
+        start = found + name.size();
+    }
+    out += text.substr(start);
+    return out;
+}
+
+}  // namespace ormel::bridge

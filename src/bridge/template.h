@@ -1,0 +1,28 @@
+#pragma once
+// Filling the placeholders of the page scripts.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "support/error.h"
+
+namespace ormel::bridge {
+
+/// The compact JSON text of `value`; an error, never an exception, when a string in it is not
+/// valid UTF-8.
+[[nodiscard]] std::expected<std::string, error> json_text(const nlohmann::json& value);
+
+/// `value` as a template value: an expression that parses its compact JSON text at run time
+/// ("JSON.parse('…')", escaped by json_parse_expression). An error when `value` holds a string
+/// that is not valid UTF-8.
+[[nodiscard]] std::expected<std::string, error> template_value(const nlohmann::json& value);
+
+/// `text` with every occurrence of the placeholder `name` (the whole token, e.g.
+/// "__TEMPLATE_os_name__") replaced by `value`, scanning left to right; text put in is not
+/// scanned again. An empty `name` leaves `text` as it is.
+[[nodiscard]] std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value);
+
+}  // namespace ormel::bridge
