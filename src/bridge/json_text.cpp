@@ -14,4 +14,12 @@ std::string json_text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::expected<std::string, error> strict_json_text(const nlohmann::json& value) {
+    try {
+        return value.dump();
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(error{std::string("a value for a page script cannot be written as JSON: ") + e.what()});
+    }
+}
+
 }  // namespace ormel::bridge

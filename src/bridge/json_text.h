@@ -1,11 +1,13 @@
 #pragma once
-// The bridge's two JSON conversions of outside data, neither of which throws.
+// The bridge's JSON conversions, none of which throws.
 
 #include <expected>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "support/error.h"
 
 namespace ormel::bridge {
 
@@ -15,5 +17,9 @@ namespace ormel::bridge {
 /// The compact JSON text of `value`, with every ill-formed UTF-8 sequence of its strings written
 /// as U+FFFD, so that any value has a text.
 [[nodiscard]] std::string json_text(const nlohmann::json& value);
+
+/// The compact JSON text of `value`, for what the shell itself writes into a page script; an
+/// error when a string in it is not valid UTF-8, rather than a text no page would be given.
+[[nodiscard]] std::expected<std::string, error> strict_json_text(const nlohmann::json& value);
 
 }  // namespace ormel::bridge

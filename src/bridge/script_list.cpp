@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/invoke.h"
+#include "bridge/json_text.h"
 #include "bridge/scripts.h"
 #include "bridge/template.h"
 
@@ -31,8 +32,8 @@ std::expected<std::string, error> template_string(std::string_view text) {
 
 std::expected<std::string, error> metadata_script(std::string_view window_label, std::string_view webview_label) {
     const filling fillings[] = {
-        {"__RAW_window_label__", json_text(nlohmann::json(std::string(window_label)))},
-        {"__RAW_webview_label__", json_text(nlohmann::json(std::string(webview_label)))},
+        {"__RAW_window_label__", strict_json_text(nlohmann::json(std::string(window_label)))},
+        {"__RAW_webview_label__", strict_json_text(nlohmann::json(std::string(webview_label)))},
     };
     return fill(scripts::metadata, fillings);
 }

@@ -1,20 +1,12 @@
 #include "bridge/template.h"
 
 #include "bridge/js_literal.h"
+#include "bridge/json_text.h"
 
 namespace ormel::bridge {
 
-std::expected<std::string, error> json_text(const nlohmann::json& value) {
-    try {
-        return value.dump();
-    } catch (const nlohmann::json::exception& e) {
-        // The strict error handler refuses invalid UTF-8 rather than writing JSON no page parses.
-        return std::unexpected(error{std::string("a value for a page script cannot be written as JSON: ") + e.what()});
-    }
-}
-
 std::expected<std::string, error> template_value(const nlohmann::json& value) {
-    auto text = json_text(value);
+    auto text = strict_json_text(value);
     if (!text) return std::unexpected(text.error());
     return json_parse_expression(*text);
 }

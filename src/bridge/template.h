@@ -11,10 +11,6 @@
 
 namespace ormel::bridge {
 
-/// The compact JSON text of `value`; an error, never an exception, when a string in it is not
-/// valid UTF-8.
-[[nodiscard]] std::expected<std::string, error> json_text(const nlohmann::json& value);
-
 /// `value` as a template value: an expression that parses its compact JSON text at run time
 /// ("JSON.parse('…')", escaped by json_parse_expression). An error when `value` holds a string
 /// that is not valid UTF-8.

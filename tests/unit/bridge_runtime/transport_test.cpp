@@ -31,8 +31,12 @@ struct bridge_fixture {
         auto built = std::move(*b).build(std::move(*m), host);
         EXPECT_TRUE(built.has_value());
         app = std::move(*built);
-        auto made = app->create_webview_window(host::window_options{.label = "main"},
-                                               host::webview_options{.label = "main", .url = "https://app.test/"});
+        host::window_options window;
+        window.label = "main";
+        host::webview_options webview;
+        webview.label = "main";
+        webview.url = "https://app.test/";
+        auto made = app->create_webview_window(std::move(window), std::move(webview));
         EXPECT_TRUE(made.has_value()) << made.error().description;
     }
 

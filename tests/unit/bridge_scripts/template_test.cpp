@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/json_text.h"
 #include "bridge/template.h"
 #include "row_name.h"
 
@@ -45,7 +46,7 @@ TEST(template_value, invalid_utf8_is_an_error_value) {
     const auto result = template_value(nlohmann::json(std::string("caf\xC3", 4)));
     ASSERT_FALSE(result.has_value());
     EXPECT_FALSE(result.error().description.empty());
-    EXPECT_FALSE(ormel::bridge::json_text(nlohmann::json{{"label", std::string("\xFF")}}).has_value());
+    EXPECT_FALSE(ormel::bridge::strict_json_text(nlohmann::json{{"label", std::string("\xFF")}}).has_value());
 }
 
 TEST(fill_placeholder, replaces_every_occurrence_and_nothing_else) {

@@ -75,12 +75,14 @@ protected:
     }
 };
 
-TEST_F(ShellSchemeWiring, RegistersTheSchemeOnceAsSecureForEveryWebView) {
+TEST_F(ShellSchemeWiring, RegistersTheShellAndIpcSchemesOnceAsSecureForEveryWebView) {
     open("main", "https://app.example/");
     open("second", "https://app.example/other");
-    ASSERT_EQ(host.registered.size(), 1u);
+    ASSERT_EQ(host.registered.size(), 2u);
     EXPECT_EQ(host.registered[0].first, "shell");
+    EXPECT_EQ(host.registered[1].first, "ipc");
     EXPECT_TRUE(host.registered[0].second.secure);
+    EXPECT_TRUE(host.registered[1].second.secure) << "an https page's calls would be blocked as mixed content";
 }
 
 TEST_F(ShellSchemeWiring, AnswersOnAWorkerWithTheAskingViewsOrigin) {
