@@ -9,8 +9,10 @@
 #
 # Only libraries that the program loads anyway are named, the C and C++ runtimes and GLib
 # before the others so that no symbol they define is found elsewhere first: no symbol changes
-# its definition. tests/e2e/library_order checks both against the plain order; a library that
-# is not installed is left out.
+# its definition, except that a runtime's own definition wins over a copy in a library that the
+# plain order puts before it (the engine's script library, which the adapter calls directly,
+# carries some std::string members). tests/e2e/library_order checks both against the plain
+# order; a library that is not installed is left out.
 
 # ormel_search_first(<target>): links <target> with those libraries at the head of its list.
 # ORMEL_LIBRARIES_SEARCHED_FIRST_FOUND (a cache entry) lists the ones found, for the check.

@@ -20,6 +20,7 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>order</title>%
   });
 </script></body></html>""" % e2e.REPORT_JS
 
+RUNTIMES = {"libc.so.6", "libstdc++.so.6", "libgcc_s.so.1"}
 BINDING = re.compile(r"binding file (\S+) \[\d+\] to (\S+) \[\d+\]: normal symbol `([^']+)'")
 SCOPE = re.compile(r"object=(\S+) \[0\]\n\s*\d+:\s+scope 0: ([^\n]+)")
 
@@ -71,7 +72,13 @@ def no_symbol_changes_definition(ctx):
     # A lookup seen in one run only (a module loaded at another moment) says nothing either way.
     common = plain.bindings.keys() & ordered.bindings.keys()
     e2e.check(len(common) > 50000, "the records cover the program's start (%d lookups)" % len(common))
-    moved = sorted(k for k in common if plain.bindings[k] != ordered.bindings[k])
+    # The one change the order is for: where a library the program needs directly comes before
+    # the C and C++ runtimes in the plain order (the engine's script library carries copies of
+    # some std::string members), the runtime's own definition wins once the runtimes come first.
+    def runtime_wins(key):
+        return (all(os.path.basename(t) in RUNTIMES for t in ordered.bindings[key])
+                and not any(os.path.basename(t) in RUNTIMES for t in plain.bindings[key]))
+    moved = sorted(k for k in common if plain.bindings[k] != ordered.bindings[k] and not runtime_wins(k))
     e2e.check_equal(["%s: %s %s -> %s" % (k[0], k[1], sorted(plain.bindings[k]), sorted(ordered.bindings[k]))
                      for k in moved[:10]], [], "symbols bound to another definition")
 
