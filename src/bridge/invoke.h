@@ -36,6 +36,7 @@ struct invoke_request {
     invoke_body body;
     std::vector<host::http_header> headers; ///< the request's headers, or the message's options.headers
     std::string invoke_key;                 ///< as received; compared by the transport
+    std::string webview_label = {};         ///< the web view that made the call; set by the transport
 
     /// The value of the first header called `name` (ASCII case ignored), or null.
     [[nodiscard]] const std::string* header(std::string_view name) const {

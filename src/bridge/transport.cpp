@@ -61,6 +61,7 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
     // The request is finished even when the key is wrong, so that nothing is held; it carries no
     // answer, and no callback of the page runs.
     if (!admit(*call)) return respond(key_mismatch_response());
+    call->webview_label = std::move(request.webview_label);
     m_dispatch(std::move(*call), answer_once([respond = std::move(respond)](invoke_response response) mutable {
         respond(scheme_answer(response));
     }));
@@ -76,6 +77,7 @@ void transport::receive_channel_message(std::string_view webview_label, host::ch
         return;
     }
     if (!admit(*call)) return;
+    call->webview_label = std::string(webview_label);
     const std::uint32_t callback = call->callback;
     const std::uint32_t error_id = call->error;
     // The answer may come from any thread; its script is evaluated on the main thread.
