@@ -16,7 +16,7 @@ The program side is ormel-e2e-bridge-probe (the program plus the test command pl
 without --probe only the bare side runs. The two alternate within each round and swap who goes
 first from one round to the next, on one private Xvfb display and session bus; each run starts
 once the machine is quiet again. The table gives the median over the rounds of each figure, with
-shell/bare (1 is the engine's limit).
+shell/bare (1 is the engine's limit), also paired by round.
 """
 
 import argparse
@@ -90,6 +90,7 @@ def run_benchmark(args):
         commands.append(("shell", lambda url: ([args.probe], {"ORMEL_APP_URL": url})))
     results = {name: [] for name, _ in commands}
     query = "&sequential=%d&concurrent=%d&repeats=%d" % (args.sequential, args.concurrent, args.repeats)
+    load_before = os.getloadavg()
     ctx = e2e.Context(args.probe or args.bare, "")
     with ctx.session() as s:
         site = s.serve()
@@ -107,29 +108,38 @@ def run_benchmark(args):
                 print("round %d %-5s %s%s" % (round_no, name, "  ".join(
                     "%s %.0f" % (k, v) for k, v in figures.items()), "  (warm-up)" if warm else ""),
                       file=sys.stderr)
-    print_table(args, results)
+    print_table(args, results, load_before + os.getloadavg())
 
 
-def print_table(args, results):
+def print_table(args, results, load):
+    def values(name, key):
+        return [f.get(key) for f in results.get(name, [])]
+
     def median(name, key):
-        values = [f[key] for f in results.get(name, []) if key in f]
-        return statistics.median(values) if values else None
+        present = [v for v in values(name, key) if v is not None]
+        return statistics.median(present) if present else None
 
-    def cell(value):
-        return "%10.1f" % value if value is not None else "%10s" % "-"
+    def cell(value, width=10, digits=1):
+        return "%*.*f" % (width, digits, value) if value is not None else "%*s" % (width, "-")
 
     print("\n%d rounds after %d warm-up, alternating who goes first; median over the rounds"
           % (args.rounds, args.warmup))
     print("calls: %d sequential, %d with 100 in flight; payloads: median of %d repeats of 10 MiB each"
           % (args.sequential, args.concurrent, args.repeats))
-    print("%-28s %-8s %10s %10s %8s" % ("figure", "unit", "shell", "bare", "ratio"))
+    print("load average (1/5/15 min): before %.2f %.2f %.2f, after %.2f %.2f %.2f" % load)
+    print("ratio: shell/bare of the medians; paired: the median of the rounds' own shell/bare")
+    print("%-28s %-8s %10s %10s %8s %8s" % ("figure", "unit", "shell", "bare", "ratio", "paired"))
     for key, unit, bare_key in FIGURES:
         shell = median("shell", key)
         bare = median("bare", bare_key)
         if shell is None and bare_key != key:
             continue  # a program-only figure, and no program side this time
-        ratio = "%8.3f" % (shell / bare) if shell is not None and bare else "%8s" % "-"
-        print("%-28s %-8s %s %s %s" % (LABELS[key], unit, cell(shell), cell(bare), ratio))
+        ratio = paired = None
+        if shell is not None and bare:
+            ratio = shell / bare
+            paired = statistics.median(a / b for a, b in zip(values("shell", key), values("bare", bare_key)))
+        print("%-28s %-8s %s %s %s %s" % (LABELS[key], unit, cell(shell), cell(bare), cell(ratio, 8, 3),
+                                          cell(paired, 8, 3)))
     if "shell" not in results:
         print("(no program side: pass --probe PATH/TO/ormel-e2e-bridge-probe)")
 
@@ -141,7 +151,7 @@ def main():
     p.add_argument("--rounds", type=int, default=5)
     p.add_argument("--warmup", type=int, default=1)
     p.add_argument("--sequential", type=int, default=2000, help="small calls awaited one after another")
-    p.add_argument("--concurrent", type=int, default=2000, help="small calls made 100 at a time")
+    p.add_argument("--concurrent", type=int, default=5000, help="small calls made 100 at a time")
     p.add_argument("--repeats", type=int, default=7, help="echoes of each large payload")
     p.add_argument("--timeout", type=float, default=300.0, help="seconds one run may take")
     args = p.parse_args()
