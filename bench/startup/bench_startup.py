@@ -132,6 +132,19 @@ def wait_gone(pids, timeout=10.0):
         time.sleep(0.02)
 
 
+def stop(proc):
+    """Ends `proc` (SIGTERM, then SIGKILL after 10 s) and waits until every process of its tree
+    has gone too."""
+    pids = tree(proc.pid)
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    wait_gone(pids)
+
+
 def busy_cores(interval=0.1):
     """How many processors were busy over `interval` seconds, from /proc/stat."""
     def snapshot():
@@ -188,14 +201,7 @@ def one_run(session, site, name, argv, env, run_id, mem_delay, shot=None):
         if shot:
             screenshot(session, proc.pid, shot)
     finally:
-        pids = tree(proc.pid)
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-        wait_gone(pids)
+        stop(proc)
     stages = {}
     with open(err_path, "r", errors="replace") as f:
         for line in f:
