@@ -1,13 +1,27 @@
 #pragma once
-// An extension: a named unit that brings a page script and a navigation hook.
+// An extension: a named unit that brings page commands, a page script and a navigation hook.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bridge/invoke.h"
+#include "manifest/permission_authority.h"
 #include "url/url.h"
 
 namespace ormel::shell {
+
+class app;
+
+/// One page call that authorization has let through to an extension's command.
+struct command_call {
+    app& application;
+    std::string_view command;                        ///< the command name, without "plugin:<name>|"
+    bridge::invoke_request request;                  ///< the call as the page made it
+    std::string window_label;                        ///< the window that holds the calling web view
+    std::vector<manifest::resolved_entry> access;    ///< the entries that allowed the call, in table order
+};
 
 class extension {
 public:
@@ -21,6 +35,11 @@ public:
 
     /// Asked for every navigation that the web view's own callback has allowed; false cancels it.
     [[nodiscard]] virtual bool allows_navigation(const url::url& /*target*/) const { return true; }
+
+    /// Serves `call` when this extension has its command, answering through `respond` exactly
+    /// once (now, or later from any thread); returns false, leaving `respond` untouched, when it
+    /// has no such command. Called on the main thread.
+    [[nodiscard]] virtual bool handle(command_call& /*call*/, bridge::invoke_responder& /*respond*/) { return false; }
 };
 
 }  // namespace ormel::shell
