@@ -123,12 +123,45 @@ struct webview_options {
     channel_message_callback on_channel_message;
 };
 
-/// What the platform reports about a window's life.
+/// A size in physical (device) pixels: logical units times the display's scale factor.
+struct physical_size {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    friend bool operator==(const physical_size&, const physical_size&) = default;
+};
+
+/// A position on the desktop in physical pixels.
+struct physical_position {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    friend bool operator==(const physical_position&, const physical_position&) = default;
+};
+
+/// The desktop's light or dark appearance.
+enum class appearance { light, dark };
+
+/// What the platform reports about a window's life. Every callback runs on the main thread; an
+/// unset one is not called.
 struct window_events {
     /// The user or the system asks to close the window; false keeps it open. Unset: it closes.
     std::function<bool()> on_close_requested;
     /// The window and its web view are gone.
     std::function<void()> on_destroyed;
+    /// The content area (the web view) has a new size, once per change.
+    std::function<void(physical_size)> on_resized;
+    /// The window has moved to a new position. A platform that cannot tell never calls it.
+    std::function<void(physical_position)> on_moved;
+    /// The window became the active one, with keyboard focus.
+    std::function<void()> on_focused;
+    /// The window stopped being the active one.
+    std::function<void()> on_blurred;
+    /// The display scale factor of the window changed; with the content area's new physical size.
+    std::function<void(double scale_factor, physical_size inner)> on_scale_changed;
+    /// The desktop's appearance changed while the window was open.
+    std::function<void(appearance)> on_appearance_changed;
+    /// The window's web view has started a new main-frame document (first load, navigation,
+    /// reload): what the earlier document set up in the page is gone.
+    std::function<void()> on_new_document;
 };
 
 // ---- Custom URI schemes -----------------------------------------------------------------------

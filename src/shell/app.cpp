@@ -126,6 +126,13 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
     host::window_events events{
         .on_close_requested = {},
         .on_destroyed = [this, label = window.label] { m_registry.remove_window(label); },
+        .on_resized = {},
+        .on_moved = {},
+        .on_focused = {},
+        .on_blurred = {},
+        .on_scale_changed = {},
+        .on_appearance_changed = {},
+        .on_new_document = {},
     };
 
     std::string window_label = window.label;

@@ -67,7 +67,9 @@ void gtk_host::on_activate(GtkApplication*, gpointer self) {
     // ends the program rather than leaving it without a window.
     const bool ready = guarded(false, [host] {
         // The desktop's light or dark preference is followed for the whole run.
-        follow_desktop_appearance(host->application(), {});
+        follow_desktop_appearance(host->application(), [host](theme now) {
+            host->report_appearance(now == theme::dark ? appearance::dark : appearance::light);
+        });
         if (host->m_on_ready) host->m_on_ready();
         return true;
     });

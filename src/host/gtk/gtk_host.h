@@ -4,7 +4,8 @@
 // desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
 // scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
 // capture, crash recovery), file_chooser.cpp, menu_bar.cpp, about_dialog.cpp, appearance.cpp,
-// uri_scheme.cpp (custom schemes), window_icon.cpp.
+// uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a window tells the core
+// while open).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -24,6 +25,15 @@
 
 namespace ormel::host::gtk {
 
+/// What a window last told the core, so that each change is reported once.
+struct window_reports {
+    std::optional<physical_size> inner;
+    int scale = 0;
+    std::optional<physical_position> position;
+    GdkDisplay* x11_display = nullptr;  // set while the X11 event handler is connected
+    gulong x11_events = 0;
+};
+
 /// One window with its web view, and what the core gave for them. Lives from creation until the
 /// window is destroyed; the signal handlers of the window and the view point at it.
 struct view_entry {
@@ -36,6 +46,8 @@ struct view_entry {
     channel_message_callback on_channel_message;
     window_events events;
     GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
+    GtkWidget* content_box = nullptr;     // the window's child that holds the view
+    window_reports reports;
     WebKitWebView* view = nullptr;        // kept alive by view_ref
     /// Our own reference: the window drops the view before it reports its destruction, and the
     /// view's handlers are disconnected only then.
@@ -97,6 +109,8 @@ public:
 
     /// Called by window.cpp when a window is gone: forgets its entry.
     void forget(view_entry* entry);
+    /// Tells every open window that the desktop's appearance is now `now`.
+    void report_appearance(appearance now);
 
 private:
     static void on_activate(GtkApplication* app, gpointer self);
@@ -130,6 +144,15 @@ private:
 /// = the view).
 [[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
 
+/// window_reports.cpp: the window's child that holds the view and reports each new size of
+/// it to `entry`'s resize callback.
+[[nodiscard]] GtkWidget* make_content_box(view_entry& entry);
+/// window_reports.cpp: connects what the window tells the core (focus, scale, position where
+/// the platform says it) to `entry`'s callbacks. Called once the native window exists.
+void attach_window_reports(view_entry& entry);
+/// window_reports.cpp: stops every report of `entry`, before the entry goes.
+void detach_window_reports(view_entry& entry);
+
 /// web_view.cpp: makes the web view of `entry` (not yet loading), with the native channel when
 /// `entry` has a channel callback, then `scripts` in order.
 [[nodiscard]] std::expected<WebKitWebView*, error> make_web_view(view_entry& entry,
@@ -143,7 +166,7 @@ void attach_policy(view_entry& entry);
 /// web_view_behaviours.cpp: the website policies every web view is made with (construct-only).
 [[nodiscard]] gobject_ptr<WebKitWebsitePolicies> make_website_policies();
 /// web_view_behaviours.cpp: the web view's own behaviours (responses, downloads, capture
-/// permission, crash recovery). Called once the view exists, before it loads anything. Every
+/// permission, crash recovery, the new-document report). Called once the view exists, before it loads anything. Every
 /// handler is connected with the view's entry as its data, so that the window's
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);

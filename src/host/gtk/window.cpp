@@ -12,8 +12,6 @@ namespace ormel::host::gtk {
 
 namespace {
 
-constexpr const char* content_box_key = "ormel-content-box";
-
 // The height that the window shows above or below the web view: a menu bar that GtkApplication
 // puts into the window, or one another file of the adapter puts beside the view.
 int chrome_height(GtkWidget* window, GtkWidget* content, GtkWidget* view, int width) {
@@ -76,7 +74,7 @@ void centre_on_x11(GtkWindow* window) {
 void on_realize(GtkWidget* widget, gpointer data) {
     guarded([&] {
         auto* entry = static_cast<view_entry*>(data);
-        auto* content = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), content_box_key));
+        GtkWidget* content = entry->content_box;
         const auto inner = entry->window.inner_size;
         // The content area is the web view: whatever the window shows besides it is added on top.
         const int extra = chrome_height(widget, content, GTK_WIDGET(entry->view), inner.width);
@@ -113,6 +111,7 @@ gboolean on_close_request(GtkWindow*, gpointer data) {
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto* entry = static_cast<view_entry*>(data);
+    detach_window_reports(*entry);
     if (entry->view != nullptr) g_signal_handlers_disconnect_by_data(entry->view, entry);
     if (entry->content) g_signal_handlers_disconnect_by_data(entry->content.get(), entry);
     g_signal_handlers_disconnect_by_data(entry->native_window, entry);
@@ -132,7 +131,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
     // GTK 4 has no maximum size: a maximum inner size is not enforced here.
 
     // The view sits in a box of its own, so that a bar added beside it never changes its size.
-    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* content = make_content_box(entry);
     gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
     if (entry.window.min_inner_size) {
@@ -143,7 +142,6 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
     }
     gtk_box_append(GTK_BOX(content), GTK_WIDGET(view));
     gtk_window_set_child(GTK_WINDOW(window), content);
-    g_object_set_data(G_OBJECT(window), content_box_key, content);
 
     gtk_window_set_default_size(GTK_WINDOW(window), entry.window.inner_size.width,
                                 entry.window.inner_size.height);
@@ -151,6 +149,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
     g_signal_connect(window, "map", G_CALLBACK(on_map), &entry);
     g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), &entry);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &entry);
+    attach_window_reports(entry);
     return {};
 }
 
