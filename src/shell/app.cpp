@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include "bridge/builtin_events.h"
 #include "bridge/dispatch_seam.h"
 #include "support/startup_trace.h"
 
@@ -123,24 +124,20 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
     }
 
     webview.on_navigation = with_extension_vetoes(std::move(webview.on_navigation));
-    host::window_events events{
-        .on_close_requested = {},
-        .on_destroyed = [this, label = window.label] { m_registry.remove_window(label); },
-        .on_resized = {},
-        .on_moved = {},
-        .on_focused = {},
-        .on_blurred = {},
-        .on_scale_changed = {},
-        .on_appearance_changed = {},
-        .on_new_document = {},
-    };
+    host::window_events events = window_events_for(window.label, webview.label);
 
     std::string window_label = window.label;
+    std::string webview_label = webview.label;
     auto created = m_host.create_window(std::move(window), std::move(webview), std::move(events));
     if (!created) {
         m_registry.remove_window(window_label);
         return std::unexpected(std::move(created.error()));
     }
+    // Listeners elsewhere hear of the new window; a delivery that fails does not undo it.
+    static_cast<void>(emit(bridge::builtin_events::window_created, bridge::builtin_events::label_payload(window_label),
+                           bridge::event_filter::none()));
+    static_cast<void>(emit(bridge::builtin_events::webview_created,
+                           bridge::builtin_events::label_payload(webview_label), bridge::event_filter::none()));
     return window_handle{std::move(window_label)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The application object: owns the manifest, the extensions, the task pool and the record of
-// windows and web views; creates windows through the host and runs the event loop.
+// The application object: owns the manifest, the extensions, the task pool, the record of
+// windows and web views and the page listeners; creates windows through the host, emits events
+// to pages and runs the event loop.
 
 #include <atomic>
 #include <expected>
@@ -11,7 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/channel.h"
+#include "bridge/event_filter.h"
+#include "bridge/event_registry.h"
 #include "bridge/invoke.h"
 #include "bridge/script_list.h"
 #include "bridge/transport.h"
@@ -94,6 +99,15 @@ public:
     /// Refused once the event loop has ended: the task is dropped and the error returned.
     [[nodiscard]] std::expected<void, error> post_to_main(host::task work);
 
+    /// The page listeners of every web view. Safe to use from any thread.
+    [[nodiscard]] bridge::listener_registry& listeners() { return m_listeners; }
+
+    /// Delivers `event` with `payload` to the page listeners that `filter` lets through (and to
+    /// every listener of kind Any), one delivery script per web view that has any. A script that
+    /// cannot be evaluated stops the delivery there and is returned. Call on the main thread.
+    [[nodiscard]] std::expected<void, error> emit(std::string_view event, const nlohmann::json& payload,
+                                                  const bridge::event_filter& filter);
+
     /// Runs the event loop until the last window is gone or the application quits, calling the
     /// setup hook once the loop is ready. Returns the exit status, or the setup hook's failure
     /// (the loop has then been ended) as an error whose description is the full message.
@@ -108,6 +122,9 @@ private:
     [[nodiscard]] std::expected<std::vector<host::user_script>, error> scripts_for(
         const host::window_options& window, const host::webview_options& webview,
         bridge::webview_script_settings settings) const;
+    /// What the shell follows of the window `window_label` holding the web view `webview_label`:
+    /// its registry record, its listeners and the built-in events it emits.
+    [[nodiscard]] host::window_events window_events_for(std::string window_label, std::string webview_label);
     /// Answers one `shell` request on the task pool, with the context of the asking web view.
     void serve_shell_request(host::scheme_request request, host::scheme_responder respond);
 
@@ -122,6 +139,7 @@ private:
     bool m_schemes_registered = false;
     bridge::channel_data_queue m_channel_data;
     bridge::transport m_transport;
+    bridge::listener_registry m_listeners;
     // Set when run() has returned; read from any thread by post_to_main.
     std::atomic<bool> m_loop_closed{false};
     task_pool m_tasks;
