@@ -144,8 +144,8 @@ private:
 /// = the view).
 [[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
 
-/// window_reports.cpp: the window's child that holds the view and reports each new size of
-/// it to `entry`'s resize callback.
+/// window_reports.cpp: the window's child, whose only child is `entry`'s view (put in it here):
+/// it gives the view its whole area and reports each new size of it to the resize callback.
 [[nodiscard]] GtkWidget* make_content_box(view_entry& entry);
 /// window_reports.cpp: connects what the window tells the core (focus, scale, position where
 /// the platform says it) to `entry`'s callbacks. Called once the native window exists.

@@ -130,8 +130,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
     gtk_window_set_resizable(GTK_WINDOW(window), entry.window.resizable);
     // GTK 4 has no maximum size: a maximum inner size is not enforced here.
 
-    // The view sits in a box of its own, so that a bar added beside it never changes its size.
-    GtkWidget* content = make_content_box(entry);
+    // The view is the only child of a content box, which tells the core each new size of it.
     gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
     if (entry.window.min_inner_size) {
@@ -140,8 +139,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
         gtk_widget_set_size_request(GTK_WIDGET(view), entry.window.min_inner_size->width,
                                     entry.window.min_inner_size->height);
     }
-    gtk_box_append(GTK_BOX(content), GTK_WIDGET(view));
-    gtk_window_set_child(GTK_WINDOW(window), content);
+    gtk_window_set_child(GTK_WINDOW(window), make_content_box(entry));
 
     gtk_window_set_default_size(GTK_WINDOW(window), entry.window.inner_size.width,
                                 entry.window.inner_size.height);

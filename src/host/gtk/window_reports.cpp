@@ -39,26 +39,45 @@ void report_size(view_entry& entry) {
 }  // namespace
 }  // namespace ormel::host::gtk
 
-// ---- The content box: a vertical GtkBox that reports the view's size after each allocation ----
+// ---- The content box: holds the view and reports its size after each allocation ---------------
+//
+// A widget of its own with no layout manager, since GTK calls a widget's size_allocate only when
+// no layout manager does the work (a GtkBox always has one).
 
 struct OrmelContentBox {
-    GtkBox parent_instance;
+    GtkWidget parent_instance;
     ormel::host::gtk::view_entry* entry;  // cleared when the window goes
 };
 
 struct OrmelContentBoxClass {
-    GtkBoxClass parent_class;
+    GtkWidgetClass parent_class;
 };
 
-G_DEFINE_TYPE(OrmelContentBox, ormel_content_box, GTK_TYPE_BOX)
+G_DEFINE_TYPE(OrmelContentBox, ormel_content_box, GTK_TYPE_WIDGET)
+
+static void ormel_content_box_measure(GtkWidget* widget, GtkOrientation orientation, int for_size, int* minimum,
+                                      int* natural, int* minimum_baseline, int* natural_baseline) {
+    *minimum = 0;
+    *natural = 0;
+    if (GtkWidget* child = gtk_widget_get_first_child(widget)) {
+        gtk_widget_measure(child, orientation, for_size, minimum, natural, minimum_baseline, natural_baseline);
+    }
+}
 
 static void ormel_content_box_size_allocate(GtkWidget* widget, int width, int height, int baseline) {
-    GTK_WIDGET_CLASS(ormel_content_box_parent_class)->size_allocate(widget, width, height, baseline);
+    if (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_allocate(child, width, height, baseline, nullptr);
     auto* box = reinterpret_cast<OrmelContentBox*>(widget);
     if (box->entry != nullptr) ormel::host::gtk::guarded([box] { ormel::host::gtk::report_size(*box->entry); });
 }
 
+static void ormel_content_box_dispose(GObject* object) {
+    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(object))) gtk_widget_unparent(child);
+    G_OBJECT_CLASS(ormel_content_box_parent_class)->dispose(object);
+}
+
 static void ormel_content_box_class_init(OrmelContentBoxClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = ormel_content_box_dispose;
+    GTK_WIDGET_CLASS(klass)->measure = ormel_content_box_measure;
     GTK_WIDGET_CLASS(klass)->size_allocate = ormel_content_box_size_allocate;
 }
 
@@ -140,10 +159,10 @@ void on_unrealize(GtkWidget*, gpointer data) { disconnect_x11(*static_cast<view_
 }  // namespace
 
 GtkWidget* make_content_box(view_entry& entry) {
-    auto* box = static_cast<OrmelContentBox*>(
-        g_object_new(ormel_content_box_get_type(), "orientation", GTK_ORIENTATION_VERTICAL, nullptr));
+    auto* box = static_cast<OrmelContentBox*>(g_object_new(ormel_content_box_get_type(), nullptr));
     box->entry = &entry;
     entry.content_box = GTK_WIDGET(box);
+    gtk_widget_set_parent(GTK_WIDGET(entry.view), GTK_WIDGET(box));
     return GTK_WIDGET(box);
 }
 
