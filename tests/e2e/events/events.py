@@ -4,6 +4,7 @@ and a listener of a window's close request holds that window open until its page
 the program itself no page can listen, so closing the window ends the program."""
 
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
@@ -116,6 +117,30 @@ def moves_are_heard_on_x11(ctx):
         e2e.check_equal((heard["tag"], heard["name"]), ("move", "shell://move"), "the event heard")
 
 
+THEME = page("""<script>
+  listen('shell://theme-changed', {kind: 'Window', label: 'main'}, 'theme')
+    .then(() => report({event: 'listening'}), fail);
+</script>""")
+
+
+def theme_changes_are_heard(ctx):
+    with ctx.session() as s:
+        # The desktop starts light, then turns dark while the program runs.
+        portal = subprocess.Popen([os.environ["ORMEL_E2E_FAKE_PORTAL"], "2"], env=s.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            e2e.check_equal(portal.stdout.readline().strip(), "ready", "fake portal")
+            site, _, _ = launch_on(s, THEME)
+            wait_event(site, "listening")
+            portal.stdin.write("1\n")
+            portal.stdin.flush()
+            heard = wait_event(site, "heard", lambda h: h["tag"] == "theme")
+            e2e.check_equal((heard["name"], heard["payload"]), ("shell://theme-changed", "dark"), "the event heard")
+        finally:
+            portal.stdin.close()
+            portal.wait(10)
+
+
 HOLDS_CLOSE = page("""<script>
   (async () => {
     try {
@@ -171,5 +196,6 @@ if __name__ == "__main__":
         "listeners_hear_the_shell_and_each_other": listeners_hear_the_shell_and_each_other,
         "close_request_held_by_a_listener": close_request_held_by_a_listener,
         "moves_are_heard_on_x11": moves_are_heard_on_x11,
+        "theme_changes_are_heard": theme_changes_are_heard,
         "program_close_is_never_held": program_close_is_never_held,
     })
