@@ -215,6 +215,44 @@ TEST_F(event_family_test, window_events_reach_listeners_of_that_window_and_of_an
     EXPECT_TRUE(delivers(take_scripts().at(0).second, "shell://theme-changed", "\"dark\"", "["));
 }
 
+struct window_event_row {
+    const char* name;
+    void (*report)(host::window_events&);
+    std::string_view event;
+    std::string_view payload;
+};
+
+class window_event_test : public event_family_test, public testing::WithParamInterface<window_event_row> {};
+
+TEST_P(window_event_test, each_report_of_the_window_is_its_own_event) {
+    const std::uint32_t id = listen("side", GetParam().event, {{"kind", "Window"}, {"label", "main"}});
+    listen("side", GetParam().event, {{"kind", "Window"}, {"label", "side"}});  // another window's
+    take_scripts();
+    GetParam().report(window("main").events);
+    const auto scripts = take_scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_TRUE(delivers(scripts[0].second, GetParam().event, GetParam().payload, "[" + std::to_string(id) + "]"))
+        << scripts[0].second;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    rows, window_event_test,
+    testing::Values(
+        window_event_row{"resize", [](host::window_events& e) { e.on_resized({.width = 10, .height = 20}); },
+                         bridge::builtin_events::resize, R"({"height":20,"width":10})"},
+        window_event_row{"move", [](host::window_events& e) { e.on_moved({.x = -5, .y = 7}); },
+                         bridge::builtin_events::move, R"({"x":-5,"y":7})"},
+        window_event_row{"focus", [](host::window_events& e) { e.on_focused(); }, bridge::builtin_events::focus, "null"},
+        window_event_row{"blur", [](host::window_events& e) { e.on_blurred(); }, bridge::builtin_events::blur, "null"},
+        window_event_row{"scale_change",
+                         [](host::window_events& e) { e.on_scale_changed(2.0, {.width = 20, .height = 40}); },
+                         bridge::builtin_events::scale_change, R"({"scaleFactor":2.0,"size":{"height":40,"width":20}})"},
+        window_event_row{"theme_light", [](host::window_events& e) { e.on_appearance_changed(host::appearance::light); },
+                         bridge::builtin_events::theme_changed, "\"light\""},
+        window_event_row{"close_requested", [](host::window_events& e) { static_cast<void>(e.on_close_requested()); },
+                         bridge::builtin_events::close_requested, "null"}),
+    row_name);
+
 TEST_F(event_family_test, a_destroyed_or_reloaded_web_view_loses_its_listeners) {
     listen("main", "shell://destroyed", any_target);
     const std::uint32_t side = listen("side", "shell://destroyed", any_target);
