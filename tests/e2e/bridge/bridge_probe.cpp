@@ -43,7 +43,7 @@ public:
             if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
                 respond(bridge::json_answer{json->dump()});
             } else {
-                respond(bridge::binary_answer{std::get<bridge::binary>(request.body).bytes});
+                respond(bridge::binary_answer{std::move(std::get<bridge::binary>(request.body).bytes)});
             }
         } else if (name == "describe") {
             nlohmann::json description;
