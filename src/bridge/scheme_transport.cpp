@@ -1,8 +1,9 @@
 #include "bridge/scheme_transport.h"
 
-#include <array>
+#include <type_traits>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "bridge/header_value.h"
 #include "bridge/json_text.h"
