@@ -3,9 +3,13 @@
 //   plugin:probe|echo      answers with its input: JSON text as JSON, raw bytes as raw bytes
 //   plugin:probe|describe  answers {"kind":"json","value":V} or {"kind":"binary","bytes":[...]}
 //   plugin:probe|hold      answers only when plugin:probe|release is called (with "released")
-// Every other call goes to the shell's own dispatch.
+// Every other call goes to the shell's own dispatch; with ORMEL_PROBE_DISPATCH=seam (for the
+// page-call benchmark, which compares the two) it goes instead to a stand-in that refuses without
+// authorizing anything: the channel fetch is served, any other "plugin:" key is refused as not
+// allowed and any other key as not found, the texts the shell's own dispatch gives this program.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/channel.h"
 #include "bridge/invoke.h"
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
@@ -70,6 +75,17 @@ private:
     std::vector<bridge::invoke_responder> m_held;
 };
 
+/// The stand-in dispatch: no classification, no table, no extension lookup.
+void seam_dispatch(shell::app& app, const bridge::invoke_request& request, bridge::invoke_responder respond) {
+    if (request.command == bridge::channel_fetch_command) {
+        respond(bridge::fetch_channel_data(app.channel_data(), request));
+    } else if (request.command.starts_with("plugin:")) {
+        respond(bridge::failure("Command " + request.command + " not allowed by ACL"));
+    } else {
+        respond(bridge::failure("Command " + request.command + " not found"));
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -82,9 +98,19 @@ int main() {
 
     builder->add_extension(opener::make_extension());
     auto probe = std::make_shared<probe_commands>();
-    builder->intercept_dispatch([probe](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
-        return [probe, shell_dispatch](bridge::invoke_request request, bridge::invoke_responder respond) {
-            if (!probe->serve(request, respond)) shell_dispatch(std::move(request), std::move(respond));
+    const char* which = std::getenv("ORMEL_PROBE_DISPATCH");
+    const bool seam = which && std::strcmp(which, "seam") == 0;
+    // The interceptor is asked once, while the application is built; the application it will
+    // serve is known only after that, so the stand-in finds it through this slot.
+    auto built_app = std::make_shared<shell::app*>(nullptr);
+    builder->intercept_dispatch([probe, seam, built_app](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
+        return [probe, seam, built_app, shell_dispatch](bridge::invoke_request request, bridge::invoke_responder respond) {
+            if (probe->serve(request, respond)) return;
+            if (seam) {
+                seam_dispatch(**built_app, request, std::move(respond));
+            } else {
+                shell_dispatch(std::move(request), std::move(respond));
+            }
         };
     });
     builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
@@ -93,6 +119,7 @@ int main() {
     if (!manifest) fail(manifest.error().description);
     auto app = std::move(*builder).build(std::move(*manifest), host);
     if (!app) fail(app.error().description);
+    *built_app = app->get();
     auto status = (*app)->run();
     if (!status) fail(status.error().description);
     return *status;
