@@ -3,6 +3,8 @@
 //   plugin:probe|echo      answers with its input: JSON text as JSON, raw bytes as raw bytes
 //   plugin:probe|describe  answers {"kind":"json","value":V} or {"kind":"binary","bytes":[...]}
 //   plugin:probe|hold      answers only when plugin:probe|release is called (with "released")
+//   plugin:probe|heap      answers the bytes the program's allocator has handed out and not taken
+//                          back, for soak scenarios that look for leaks
 //   plugin:probe|origin    answers {"caller":U,"local":B}: the caller URL and whether the shell
 //                          classifies it as one of its own pages
 //   plugin:probe|report    writes its JSON arguments as one line to standard output
@@ -14,6 +16,8 @@
 // page-call benchmark, which compares the two) it goes instead to a stand-in that refuses without
 // authorizing anything: the channel fetch is served, any other "plugin:" key is refused as not
 // allowed and any other key as not found, the texts the shell's own dispatch gives this program.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +85,9 @@ public:
             respond(bridge::json_answer{"null"});
         } else if (name == "hold") {
             m_held.push_back(std::move(respond));
+        } else if (name == "heap") {
+            const struct mallinfo2 info = mallinfo2();
+            respond(bridge::json_answer{std::to_string(info.uordblks + info.hblkhd)});
         } else if (name == "release") {
             for (auto& held : std::exchange(m_held, {})) held(bridge::json_answer{"\"released\""});
             respond(bridge::json_answer{"\"done\""});

@@ -80,11 +80,13 @@ REFUSED = """<script>
     const phase = params.get('phase');
     const refused = r => !r.ok && r.value === %(acl)r;
     const call = () => I.invoke('plugin:window|set_title', {title: 'x'});
+    const heap = () => I.invoke('plugin:probe|heap');
     const warm = await calls(n / 4, 50, call, refused);
-    report({event: 'warm', phase, wrong: warm});
+    report({event: 'warm', phase, wrong: warm, heap: await heap()});
     await gate('go-' + phase);
     const wrong = await calls(n, 50, call, refused);
-    report({event: 'done', phase, wrong, warnings: warnings.length, left: Object.keys(I.callbacks).length});
+    report({event: 'done', phase, wrong, heap: await heap(), warnings: warnings.length,
+            left: Object.keys(I.callbacks).length});
     if (params.get('next')) location.href = params.get('next');
   })().catch(fail);
 </script>""" % {"acl": ACL}
@@ -107,20 +109,26 @@ def refused_calls_keep_memory_flat(ctx):
                                      (r.get("event") == name and r.get("phase") == phase), 4 * e2e.PATIENCE)
                 e2e.check(r["event"] == name, "the page failed: %s" % r.get("error"))
                 return r
-            e2e.check_equal(reported("warm")["wrong"], 0, "%s warm-up calls not refused" % phase)
+            warm = reported("warm")
+            e2e.check_equal(warm["wrong"], 0, "%s warm-up calls not refused" % phase)
             before = memory(app)
             site.add_page("/go-" + phase, "ok", content_type="text/plain")
             done = reported("done")
             after = memory(app)
             e2e.check_equal(done["wrong"], 0, "%s calls not refused as they should be" % phase)
             e2e.check_equal(done["left"], 0, "callbacks left in the page")
-            e2e.check_equal(done["warnings"], 1 if phase == "channel" else 0, "console warnings")
+            # Over the channel, each call already in flight when the scheme failed warns once.
+            e2e.check(done["warnings"] == 0 if phase == "scheme" else 1 <= done["warnings"] <= 50,
+                      "%d console warnings over the %s" % (done["warnings"], phase))
+            heap = (done["heap"] - warm["heap"]) / 1024 * 1000 / n
             own = (after[0] - before[0]) * 1000 / n
             tree = (after[1] - before[1]) * 1000 / n
-            lines.append("soak: %s, %d refused calls: program %+.1f KiB, process tree %+.1f KiB per 1,000 calls"
-                         % (phase, n, own, tree))
-            # A request or an answer kept per call would be several KiB per call.
-            e2e.check(own < 256, "the program grew by %.1f KiB per 1,000 calls over the %s" % (own, phase))
+            lines.append("soak: %s, %d refused calls, per 1,000 calls: program heap %+.2f KiB, program Pss %+.1f KiB,"
+                         " process tree Pss %+.1f KiB" % (phase, n, heap, own, tree))
+            # The program's heap is what its own code allocates: a request or an answer kept per
+            # call would be several KiB per call. (Pss also moves with the engine's own heaps and
+            # caches, by megabytes either way, so it is reported, not judged.)
+            e2e.check(heap < 64, "the program's heap grew by %.2f KiB per 1,000 calls over the %s" % (heap, phase))
         print("\n".join(lines))
 
 
