@@ -17,6 +17,11 @@ without --probe only the bare side runs. The two alternate within each round and
 first from one round to the next, on one private Xvfb display and session bus; each run starts
 once the machine is quiet again. The table gives the median over the rounds of each figure, with
 shell/bare (1 is the engine's limit), also paired by round.
+
+With the program there is a third side, "seam": the same program with ORMEL_PROBE_DISPATCH=seam,
+whose dispatch refuses every extension command at once without classifying the caller, reading
+the tables or looking up an extension. It times only the refused call; the table's last rows
+give the refused call through full authorization over the seam's (goal: at least 0.95).
 """
 
 import argparse
@@ -88,6 +93,8 @@ def run_benchmark(args):
     commands = [("bare", lambda url: ([args.bare, url], {}))]
     if args.probe:
         commands.append(("shell", lambda url: ([args.probe], {"ORMEL_APP_URL": url})))
+        commands.append(("seam", lambda url: ([args.probe], {"ORMEL_APP_URL": url + "&only=small",
+                                                             "ORMEL_PROBE_DISPATCH": "seam"})))
     results = {name: [] for name, _ in commands}
     query = "&sequential=%d&concurrent=%d&repeats=%d" % (args.sequential, args.concurrent, args.repeats)
     load_before = os.getloadavg()
@@ -140,6 +147,14 @@ def print_table(args, results, load):
             paired = statistics.median(a / b for a, b in zip(values("shell", key), values("bare", bare_key)))
         print("%-28s %-8s %s %s %s %s" % (LABELS[key], unit, cell(shell), cell(bare), cell(ratio, 8, 3),
                                           cell(paired, 8, 3)))
+    if "seam" in results:
+        print("\nthe refused call through full authorization over the seam's refusal (goal >= 0.95)")
+        print("%-28s %-8s %10s %10s %8s %8s" % ("figure", "unit", "shell", "seam", "ratio", "paired"))
+        for key in ("small_sequential", "small_concurrent"):
+            shell, seam = median("shell", key), median("seam", key)
+            paired = statistics.median(a / b for a, b in zip(values("shell", key), values("seam", key)))
+            print("%-28s %-8s %s %s %s %s" % (LABELS[key], "calls/s", cell(shell), cell(seam),
+                                              cell(shell / seam, 8, 3), cell(paired, 8, 3)))
     if "shell" not in results:
         print("(no program side: pass --probe PATH/TO/ormel-e2e-bridge-probe)")
 

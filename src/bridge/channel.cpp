@@ -15,7 +15,7 @@ std::string fetch_script(std::uint32_t callback, std::uint32_t index, std::uint3
     const nlohmann::json options = {{"headers", {{channel_id_header, std::to_string(data_id)}}}};
     return "window.__SHELL_INTERNALS__.invoke(" + json_text(channel_fetch_command) + ", null, " + json_text(options) +
            ").then((response) => " + run_callback_script(callback, "{ message: response" + index_suffix(index)) +
-           ").catch(console.error)";
+           ").catch((error) => console.error(error))";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "bridge/channel_message.h"
 
 #include <limits>
-#include <optional>
 #include <utility>
+#include <vector>
 
 #include "bridge/json_text.h"
 

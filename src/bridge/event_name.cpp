@@ -28,16 +28,6 @@ bool is_event_name(std::string_view name) {
     return true;
 }
 
-std::string invalid_argument_message(std::string_view argument, std::string_view command, std::string_view reason) {
-    std::string out = "invalid args `";
-    out += argument;
-    out += "` for command `";
-    out += command;
-    out += "`: ";
-    out += reason;
-    return out;
-}
-
 std::expected<std::string_view, std::string> checked_event_name(std::string_view name, std::string_view command) {
     if (is_event_name(name)) return name;
     return std::unexpected(invalid_argument_message("event", command, event_name_rule));

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/argument_error.h"
+
 namespace ormel::bridge {
 
 /// Why an event name was refused, as the page reads it.
@@ -15,11 +17,6 @@ inline constexpr std::string_view event_name_rule =
 /// (alphabetic, or of a numeric category), or one of "-", "/", ":", "_". The empty name is one;
 /// ill-formed UTF-8 is not.
 [[nodiscard]] bool is_event_name(std::string_view name);
-
-/// The failure text of a command whose argument `argument` could not be read:
-/// "invalid args `<argument>` for command `<command>`: <reason>".
-[[nodiscard]] std::string invalid_argument_message(std::string_view argument, std::string_view command,
-                                                   std::string_view reason);
 
 /// `name` when it names an event; otherwise the failure text of the argument `event` of `command`.
 [[nodiscard]] std::expected<std::string_view, std::string> checked_event_name(std::string_view name,

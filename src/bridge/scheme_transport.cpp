@@ -1,8 +1,9 @@
 #include "bridge/scheme_transport.h"
 
-#include <array>
+#include <type_traits>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "bridge/header_value.h"
 #include "bridge/json_text.h"
@@ -76,8 +77,8 @@ std::string command_of(std::string_view address) {
     return url::utf8_decode_lossy(url::percent_decode(path));
 }
 
-std::expected<invoke_body, std::string> body_of(std::string_view media_type, const std::string& body) {
-    if (media_type == bytes_type) return binary{body};
+std::expected<invoke_body, std::string> body_of(std::string_view media_type, std::string body) {
+    if (media_type == bytes_type) return binary{std::move(body)};
     if (media_type == json_type) {
         if (body.empty()) return nlohmann::json::object();
         return parse_json(body);
@@ -107,7 +108,7 @@ host::scheme_response request_failure_response(std::string_view text) { return t
 
 host::scheme_response key_mismatch_response() { return text_response(403, ""); }
 
-std::expected<invoke_request, std::string> parse_ipc_request(const host::scheme_request& request) {
+std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_request request) {
     std::string command = command_of(request.url);
 
     std::string media_type(bytes_type);
@@ -130,31 +131,33 @@ std::expected<invoke_request, std::string> parse_ipc_request(const host::scheme_
     const auto error = number_header(request, error_rule);
     if (!error) return std::unexpected(error.error());
 
-    auto body = body_of(media_type, request.body);
+    // The body is moved, not copied: it may be many megabytes.
+    auto body = body_of(media_type, std::move(request.body));
     if (!body) return std::unexpected(std::move(body.error()));
 
+    std::string invoke_key(*key);
     return invoke_request{.command = std::move(command),
                           .callback = *callback,
                           .error = *error,
                           .caller = std::move(*caller),
                           .body = std::move(*body),
-                          .headers = request.headers,
-                          .invoke_key = std::string(*key)};
+                          .headers = std::move(request.headers),
+                          .invoke_key = std::move(invoke_key)};
 }
 
-host::scheme_response scheme_answer(const invoke_response& response) {
+host::scheme_response scheme_answer(invoke_response response) {
     struct form {
         std::string_view verdict;
         std::string_view content_type;
         std::string body;
     };
-    const auto [verdict, content_type, body] = std::visit(
-        [](const auto& answer) -> form {
+    auto [verdict, content_type, body] = std::visit(
+        [](auto& answer) -> form {
             using kind = std::decay_t<decltype(answer)>;
             if constexpr (std::is_same_v<kind, json_answer>) {
-                return {"ok", json_type, answer.text};
+                return {"ok", json_type, std::move(answer.text)};
             } else if constexpr (std::is_same_v<kind, binary_answer>) {
-                return {"ok", bytes_type, answer.bytes};
+                return {"ok", bytes_type, std::move(answer.bytes)};
             } else {
                 return {"error", json_type, json_text(answer.value)};
             }
@@ -162,7 +165,7 @@ host::scheme_response scheme_answer(const invoke_response& response) {
         response);
     return with_cors({200,
                       {{"Shell-Response", std::string(verdict)}, {"Content-Type", std::string(content_type)}},
-                      body});
+                      std::move(body)});
 }
 
 }  // namespace ormel::bridge

@@ -38,11 +38,11 @@ namespace ormel::bridge {
 /// "Shell-Invoke-Key", "Origin" (an absolute URL: the caller), "Shell-Callback" and "Shell-Error"
 /// headers, then the body (raw bytes, or JSON with an empty body read as {}). On the first check
 /// that fails, the text for `request_failure_response`. Never throws.
-[[nodiscard]] std::expected<invoke_request, std::string> parse_ipc_request(const host::scheme_request& request);
+[[nodiscard]] std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_request request);
 
 /// The 200 answer for a command's response: "Shell-Response" "ok" with the JSON text or the raw
 /// bytes, or "error" with the failure value's JSON text (ill-formed UTF-8 in it replaced by
 /// U+FFFD, never an exception).
-[[nodiscard]] host::scheme_response scheme_answer(const invoke_response& response);
+[[nodiscard]] host::scheme_response scheme_answer(invoke_response response);
 
 }  // namespace ormel::bridge

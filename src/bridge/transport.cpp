@@ -56,14 +56,15 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
     if (request.method == "OPTIONS") return respond(options_response());
     if (request.method != "POST") return respond(method_not_allowed_response());
     if (!m_has_webview(request.webview_label)) return respond(webview_gone_response());
-    auto call = parse_ipc_request(request);
+    std::string webview_label = request.webview_label;
+    auto call = parse_ipc_request(std::move(request));
     if (!call) return respond(request_failure_response(call.error()));
     // The request is finished even when the key is wrong, so that nothing is held; it carries no
     // answer, and no callback of the page runs.
     if (!admit(*call)) return respond(key_mismatch_response());
-    call->webview_label = std::move(request.webview_label);
+    call->webview_label = std::move(webview_label);
     m_dispatch(std::move(*call), answer_once([respond = std::move(respond)](invoke_response response) mutable {
-        respond(scheme_answer(response));
+        respond(scheme_answer(std::move(response)));
     }));
 }
 

@@ -1,8 +1,10 @@
 #include "shell/app.h"
 
 #include "bridge/builtin_events.h"
-#include "bridge/dispatch_seam.h"
+#include "shell/dispatch.h"
 #include "support/startup_trace.h"
+
+#include <utility>
 
 namespace ormel::shell {
 
@@ -25,7 +27,7 @@ app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, s
       m_setup(std::move(setup)),
       m_shell_scheme(m_manifest->assets, m_manifest->settings.security),
       m_transport(host, m_invoke_key, [this](std::string_view label) { return m_registry.has_webview(label); },
-                  intercepted(bridge::dispatch_until_authorized(m_channel_data), intercept)),
+                  intercepted(dispatcher_for(*this), intercept)),
       m_tasks(task_pool::default_size()) {}
 
 app::~app() = default;
@@ -35,6 +37,10 @@ const extension* app::find_extension(std::string_view name) const {
         if (e->name() == name) return e.get();
     }
     return nullptr;
+}
+
+extension* app::find_extension(std::string_view name) {
+    return const_cast<extension*>(std::as_const(*this).find_extension(name));
 }
 
 host::navigation_callback app::with_extension_vetoes(host::navigation_callback callback) {

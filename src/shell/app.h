@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,7 +77,12 @@ public:
     [[nodiscard]] app_handle handle() { return app_handle(*this); }
 
     [[nodiscard]] std::span<const std::unique_ptr<extension>> extensions() const { return m_extensions; }
+    /// The extension registered under `name`, or null.
     [[nodiscard]] const extension* find_extension(std::string_view name) const;
+    [[nodiscard]] extension* find_extension(std::string_view name);
+
+    /// The bodies of channel messages waiting for the page to fetch them.
+    [[nodiscard]] bridge::channel_data_queue& channel_data() { return m_channel_data; }
 
     /// Creates a window with its web view, shows it and starts loading the view's address. The
     /// view's pages get the bridge's scripts, the extensions' scripts, then `webview.scripts`, and
@@ -90,6 +96,10 @@ public:
 
     [[nodiscard]] bool has_window(std::string_view label) const { return m_registry.has_window(label); }
     [[nodiscard]] bool has_webview(std::string_view label) const { return m_registry.has_webview(label); }
+    /// The label of the window that holds the web view `webview_label`, if it exists.
+    [[nodiscard]] std::optional<std::string> window_of(std::string_view webview_label) const {
+        return m_registry.window_of(webview_label);
+    }
 
     /// Loads `url` in the web view labelled `webview`.
     [[nodiscard]] std::expected<void, error> navigate(std::string_view webview, std::string_view url);

@@ -4,6 +4,7 @@
 
 #include "bridge/script_list.h"
 #include "shell/application_menu.h"
+#include "shell/builtin_extensions.h"
 
 namespace ormel::shell {
 
@@ -32,6 +33,9 @@ builder& builder::intercept_dispatch(dispatch_interceptor intercept) {
 
 std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const manifest::Manifest> manifest,
                                                           host::host& host) && {
+    // The built-in families come after the program's own extensions, whose page scripts and
+    // navigation vetoes therefore come first.
+    for (auto& builtin : make_builtin_extensions()) m_extensions.push_back(std::move(builtin));
     std::set<std::string_view> names;
     for (const auto& e : m_extensions) {
         if (!names.insert(e->name()).second) {

@@ -33,7 +33,8 @@ public:
 
     [[nodiscard]] std::string_view invoke_key() const { return m_invoke_key; }
 
-    /// Builds the application over `host`. Fails when two extensions share a name.
+    /// Builds the application over `host`, with the built-in extensions registered after the
+    /// added ones. Fails when two extensions share a name.
     [[nodiscard]] std::expected<std::unique_ptr<app>, error> build(
         std::unique_ptr<const manifest::Manifest> manifest, host::host& host) &&;
 

@@ -20,7 +20,8 @@ struct command_call {
     std::string_view command;                        ///< the command name, without "plugin:<name>|"
     bridge::invoke_request request;                  ///< the call as the page made it
     std::string window_label;                        ///< the window that holds the calling web view
-    std::vector<manifest::resolved_entry> access;    ///< the entries that allowed the call, in table order
+    /// The entries that allowed the call, in table order; empty when it needed none (the channel fetch).
+    std::vector<manifest::resolved_entry> access;
 };
 
 class extension {

@@ -1,6 +1,7 @@
 // Custom URI schemes: requests handed to the core, answers delivered on the main thread.
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -76,12 +77,18 @@ std::string read_body(WebKitURISchemeRequest* request) {
     std::string body;
     const auto stream = gobject_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!stream) return body;
-    char buffer[16384];
+    // The engine hands the body over complete, so reads return at once. Each read asks for at
+    // least as much as has arrived so far, straight into the body: a large page call takes a few
+    // reads and no second copy.
+    std::size_t length = 0;
     for (;;) {
-        const gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
+        const std::size_t want = std::max<std::size_t>(64 * 1024, length);
+        body.resize(length + want);
+        const gssize n = g_input_stream_read(stream.get(), body.data() + length, want, nullptr, nullptr);
         if (n <= 0) break;
-        body.append(buffer, static_cast<std::size_t>(n));
+        length += static_cast<std::size_t>(n);
     }
+    body.resize(length);
     return body;
 }
 

@@ -3,19 +3,39 @@
 //   plugin:probe|echo      answers with its input: JSON text as JSON, raw bytes as raw bytes
 //   plugin:probe|describe  answers {"kind":"json","value":V} or {"kind":"binary","bytes":[...]}
 //   plugin:probe|hold      answers only when plugin:probe|release is called (with "released")
-// Every other call goes to the shell's own dispatch.
+//   plugin:probe|heap      answers the bytes the program's allocator has handed out and not taken
+//                          back, for soak scenarios that look for leaks
+//   plugin:probe|origin    answers {"caller":U,"local":B}: the caller URL and whether the shell
+//                          classifies it as one of its own pages
+//   plugin:probe|report    writes its JSON arguments as one line to standard output
+// ORMEL_PROBE_PAGE_SCRIPT, when set, is a script given to every page after the bridge's own
+// (for pages a scenario cannot write itself, such as the shell's placeholder page).
+// `--command-keys` prints the command key of every command of the compiled-in permission
+// catalogue, one a line, and exits.
+// Every other call goes to the shell's own dispatch; with ORMEL_PROBE_DISPATCH=seam (for the
+// page-call benchmark, which compares the two) it goes instead to a stand-in that refuses without
+// authorizing anything: the channel fetch is served, any other "plugin:" key is refused as not
+// allowed and any other key as not found, the texts the shell's own dispatch gives this program.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "bridge/authorization.h"
+#include "bridge/channel.h"
 #include "bridge/invoke.h"
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
+#include "manifest/permission_catalogue.h"
 #include "opener/extension.h"
 #include "policy/main_window.h"
 #include "policy/start_url.h"
@@ -43,7 +63,7 @@ public:
             if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
                 respond(bridge::json_answer{json->dump()});
             } else {
-                respond(bridge::binary_answer{std::get<bridge::binary>(request.body).bytes});
+                respond(bridge::binary_answer{std::move(std::get<bridge::binary>(request.body).bytes)});
             }
         } else if (name == "describe") {
             nlohmann::json description;
@@ -55,8 +75,19 @@ public:
                 description = {{"kind", "binary"}, {"bytes", bytes}};
             }
             respond(bridge::json_answer{description.dump()});
+        } else if (name == "origin") {
+            const bool local = std::holds_alternative<bridge::local_caller>(bridge::classify_caller(request.caller));
+            respond(bridge::json_answer{nlohmann::json{{"caller", request.caller.href()}, {"local", local}}.dump()});
+        } else if (name == "report") {
+            const auto* json = std::get_if<nlohmann::json>(&request.body);
+            std::printf("%s\n", json ? json->dump().c_str() : "null");
+            std::fflush(stdout);
+            respond(bridge::json_answer{"null"});
         } else if (name == "hold") {
             m_held.push_back(std::move(respond));
+        } else if (name == "heap") {
+            const struct mallinfo2 info = mallinfo2();
+            respond(bridge::json_answer{std::to_string(info.uordblks + info.hblkhd)});
         } else if (name == "release") {
             for (auto& held : std::exchange(m_held, {})) held(bridge::json_answer{"\"released\""});
             respond(bridge::json_answer{"\"done\""});
@@ -70,9 +101,46 @@ private:
     std::vector<bridge::invoke_responder> m_held;
 };
 
+/// Carries the page script a scenario asked for; its commands are served before dispatch.
+class page_script_extension final : public shell::extension {
+public:
+    explicit page_script_extension(std::string script) : m_script(std::move(script)) {}
+    [[nodiscard]] std::string_view name() const override { return "probe"; }
+    [[nodiscard]] std::optional<std::string> page_script() const override { return m_script; }
+
+private:
+    std::string m_script;
+};
+
+/// Every command key of the catalogue, once each, in byte order.
+int print_command_keys() {
+    std::set<std::string> keys;
+    for (const auto& [family_key, family] : manifest::make_permission_catalogue()) {
+        for (const auto& [identifier, permission] : family.permissions) {
+            for (const auto* commands : {&permission.allowed_commands, &permission.denied_commands}) {
+                for (const std::string& command : *commands) keys.insert(manifest::command_key(family_key, command));
+            }
+        }
+    }
+    for (const std::string& key : keys) std::printf("%s\n", key.c_str());
+    return 0;
+}
+
+/// The stand-in dispatch: no classification, no table, no extension lookup.
+void seam_dispatch(shell::app& app, const bridge::invoke_request& request, bridge::invoke_responder respond) {
+    if (request.command == bridge::channel_fetch_command) {
+        respond(bridge::fetch_channel_data(app.channel_data(), request));
+    } else if (request.command.starts_with("plugin:")) {
+        respond(bridge::failure("Command " + request.command + " not allowed by ACL"));
+    } else {
+        respond(bridge::failure("Command " + request.command + " not found"));
+    }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--command-keys") == 0) return print_command_keys();
     auto start = policy::select_start_url(process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
@@ -81,10 +149,23 @@ int main() {
     if (!builder) fail(builder.error().description);
 
     builder->add_extension(opener::make_extension());
+    if (const char* script = std::getenv("ORMEL_PROBE_PAGE_SCRIPT")) {
+        builder->add_extension(std::make_unique<page_script_extension>(script));
+    }
     auto probe = std::make_shared<probe_commands>();
-    builder->intercept_dispatch([probe](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
-        return [probe, shell_dispatch](bridge::invoke_request request, bridge::invoke_responder respond) {
-            if (!probe->serve(request, respond)) shell_dispatch(std::move(request), std::move(respond));
+    const char* which = std::getenv("ORMEL_PROBE_DISPATCH");
+    const bool seam = which && std::strcmp(which, "seam") == 0;
+    // The interceptor is asked once, while the application is built; the application it will
+    // serve is known only after that, so the stand-in finds it through this slot.
+    auto built_app = std::make_shared<shell::app*>(nullptr);
+    builder->intercept_dispatch([probe, seam, built_app](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
+        return [probe, seam, built_app, shell_dispatch](bridge::invoke_request request, bridge::invoke_responder respond) {
+            if (probe->serve(request, respond)) return;
+            if (seam) {
+                seam_dispatch(**built_app, request, std::move(respond));
+            } else {
+                shell_dispatch(std::move(request), std::move(respond));
+            }
         };
     });
     builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
@@ -93,6 +174,7 @@ int main() {
     if (!manifest) fail(manifest.error().description);
     auto app = std::move(*builder).build(std::move(*manifest), host);
     if (!app) fail(app.error().description);
+    *built_app = app->get();
     auto status = (*app)->run();
     if (!status) fail(status.error().description);
     return *status;

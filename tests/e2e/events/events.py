@@ -1,5 +1,5 @@
-"""Events in the real engine. In a test build whose page calls of the event family reach it
-(events_probe.cpp): a page's listeners hear the shell's window events and each other's events,
+"""Events in the real engine. In a test build whose capability grants the event family to the
+hosted origin (events_probe.cpp): a page's listeners hear the shell's window events and each other's events,
 and a listener of a window's close request holds that window open until its page has gone. In
 the program itself no page can listen, so closing the window ends the program."""
 

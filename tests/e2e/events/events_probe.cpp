@@ -1,20 +1,21 @@
-// The program's start-up with the real GTK host and the event family, in a test build whose page
-// calls of the event family reach the family (every other call goes to the shell's own dispatch),
-// so that a scenario can watch events reach a page's listeners in the real engine.
+// The program's start-up with the real GTK host, in a test build whose capability grants the
+// event family's four commands to the hosted origin (the start URL's), in every window and web
+// view, so that a scenario can watch events reach a page's listeners in the real engine. The
+// program's own capability grants nothing.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
-#include "bridge/invoke.h"
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
+#include "manifest/permission_catalogue.h"
 #include "opener/extension.h"
 #include "policy/main_window.h"
 #include "policy/start_url.h"
 #include "shell/builder.h"
-#include "shell/event_extension.h"
 
 namespace {
 
@@ -25,13 +26,20 @@ using namespace ormel;
     std::exit(2);
 }
 
-constexpr std::string_view prefix = "plugin:event|";
+constexpr std::array<std::string_view, 4> granted{"plugin:event|listen", "plugin:event|unlisten",
+                                                  "plugin:event|emit", "plugin:event|emit_to"};
 
-// Filled in once the application exists; page calls come only after that.
-struct route {
-    shell::app* app = nullptr;
-    shell::extension* family = nullptr;
-};
+// The compiled-in catalogue with tables that let the hosted origin call the event family.
+manifest::permission_authority granting_events(const url::url& start) {
+    auto context = manifest::remote_context::compile(start.origin() + "/*");
+    if (!context) fail("the start URL's origin does not make a URL pattern");
+    manifest::resolved_tables tables;
+    for (std::string_view key : granted) {
+        tables.allowed_commands[std::string(key)].push_back(
+            manifest::resolved_entry{*context, {"*"}, {"*"}, std::nullopt});
+    }
+    return manifest::permission_authority(manifest::make_permission_catalogue(), std::move(tables));
+}
 
 }  // namespace
 
@@ -42,36 +50,14 @@ int main() {
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
     auto builder = shell::builder::create();
     if (!builder) fail(builder.error().description);
-
     builder->add_extension(opener::make_extension());
-    auto family = shell::make_event_extension();
-    auto to_family = std::make_shared<route>();
-    to_family->family = family.get();
-    builder->add_extension(std::move(family));
-    builder->intercept_dispatch([to_family](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
-        return [to_family, shell_dispatch](bridge::invoke_request request, bridge::invoke_responder respond) {
-            if (!request.command.starts_with(prefix) || to_family->app == nullptr) {
-                return shell_dispatch(std::move(request), std::move(respond));
-            }
-            const std::string command = request.command.substr(prefix.size());
-            std::string window = request.webview_label;  // each window's web view has its label
-            shell::command_call call{.application = *to_family->app,
-                                     .command = command,
-                                     .request = std::move(request),
-                                     .window_label = std::move(window),
-                                     .access = {}};
-            if (!to_family->family->handle(call, respond)) {
-                respond(bridge::failure("no event command " + command));
-            }
-        };
-    });
     builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
 
     auto manifest = manifest::build();
     if (!manifest) fail(manifest.error().description);
+    (*manifest)->authority = granting_events(*start);
     auto app = std::move(*builder).build(std::move(*manifest), host);
     if (!app) fail(app.error().description);
-    to_family->app = app->get();
     auto status = (*app)->run();
     if (!status) fail(status.error().description);
     return *status;

@@ -7,11 +7,14 @@ set(ORMEL_E2E_PYTHON "${Python3_EXECUTABLE}" CACHE INTERNAL "")
 set(ORMEL_E2E_HARNESS_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 
 # ormel_add_e2e(<name> SCRIPT <file.py> SCENARIO <function> [BINARY <target>] [TIMEOUT <s>]
-#               [RESOURCE_LOCK <lock>] [ENV <VAR=value>...])
-# Registers one scenario as its own CTest process, labelled e2e. The scenario runs the program
+#               [RESOURCE_LOCK <lock>] [LABEL <label>] [ENV <VAR=value>...])
+# Registers one scenario as its own CTest process, labelled e2e (or <label>). The scenario runs the program
 # built by <target> (default ormel-desktop) on a private display and bus.
 function(ormel_add_e2e name)
-  cmake_parse_arguments(E "" "SCRIPT;SCENARIO;BINARY;TIMEOUT;RESOURCE_LOCK" "ENV" ${ARGN})
+  cmake_parse_arguments(E "" "SCRIPT;SCENARIO;BINARY;TIMEOUT;RESOURCE_LOCK;LABEL" "ENV" ${ARGN})
+  if(NOT E_LABEL)
+    set(E_LABEL e2e)
+  endif()
   if(NOT E_BINARY)
     set(E_BINARY ormel-desktop)
   endif()
@@ -22,7 +25,7 @@ function(ormel_add_e2e name)
            COMMAND ${ORMEL_E2E_PYTHON} ${E_SCRIPT} --scenario ${E_SCENARIO}
                    --binary $<TARGET_FILE:${E_BINARY}>)
   set_tests_properties(e2e.${name} PROPERTIES
-    LABELS e2e
+    LABELS ${E_LABEL}
     TIMEOUT ${E_TIMEOUT}
     # A scenario keeps Xvfb, the program and the engine's web and network processes busy: count
     # it as two processors so that a parallel ctest run does not starve the scenarios.

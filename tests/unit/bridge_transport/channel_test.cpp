@@ -30,7 +30,7 @@ std::string fetch_script(std::uint32_t data_id, std::uint32_t index) {
     return "window.__SHELL_INTERNALS__.invoke(\"plugin:__SHELL_CHANNEL__|fetch\", null, "
            "{\"headers\":{\"Shell-Channel-Id\":\"" +
            std::to_string(data_id) + "\"}}).then((response) => window.__SHELL_INTERNALS__.runCallback(9, " +
-           "{ message: response, index: " + std::to_string(index) + " })).catch(console.error)";
+           "{ message: response, index: " + std::to_string(index) + " })).catch((error) => console.error(error))";
 }
 
 invoke_request fetch_call(std::vector<host::http_header> headers) {

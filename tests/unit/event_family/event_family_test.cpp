@@ -11,18 +11,11 @@
 #include "app_fixture.h"
 #include "bridge/builtin_events.h"
 #include "row_name.h"
-#include "shell/event_extension.h"
 
 namespace {
 
 using namespace ormel;
 using test_support::row_name;
-
-std::vector<std::unique_ptr<shell::extension>> event_family() {
-    std::vector<std::unique_ptr<shell::extension>> out;
-    out.push_back(shell::make_event_extension());
-    return out;
-}
 
 bridge::invoke_request page_call(std::string_view command, nlohmann::json args, const std::string& caller) {
     return bridge::invoke_request{.command = "plugin:event|" + std::string(command),
@@ -36,7 +29,8 @@ bridge::invoke_request page_call(std::string_view command, nlohmann::json args, 
 // Two windows, "main" and "side", each with a web view of the same label.
 class event_family_test : public testing::Test {
 protected:
-    event_family_test() : fixture({}, event_family()) {
+    // The event family is one of the application's built-in extensions.
+    event_family_test() {
         for (const char* label : {"main", "side"}) {
             host::window_options window;
             window.label = label;
@@ -48,8 +42,9 @@ protected:
         fixture.host.scripts.clear();
     }
 
-    // Calls `command` of the event family from the web view `caller`, as authorization would
-    // let it through, and runs the main loop's posted work until the answer comes.
+    // Calls `command` of the event family from the web view `caller`, as authorization lets
+    // through a call that a capability grants, and runs the main loop's posted work until the
+    // answer comes.
     bridge::invoke_response call(const std::string& caller, std::string_view command, nlohmann::json args) {
         shell::command_call c{.application = *fixture.app,
                               .command = command,
@@ -62,8 +57,7 @@ protected:
             answer = std::move(r);
             answered = true;
         };
-        const shell::extension* family = fixture.app->find_extension("event");
-        EXPECT_TRUE(const_cast<shell::extension*>(family)->handle(c, respond));
+        EXPECT_TRUE(fixture.app->find_extension("event")->handle(c, respond));
         while (!answered) {
             fixture.host.run_posted();
             std::this_thread::yield();
@@ -161,8 +155,7 @@ TEST_F(event_family_test, other_commands_are_left_to_others) {
                           .access = {}};
     bool answered = false;
     bridge::invoke_responder respond = [&](bridge::invoke_response) { answered = true; };
-    auto* family = const_cast<shell::extension*>(fixture.app->find_extension("event"));
-    EXPECT_FALSE(family->handle(c, respond));
+    EXPECT_FALSE(fixture.app->find_extension("event")->handle(c, respond));
     EXPECT_TRUE(respond);
     EXPECT_FALSE(answered);
 }

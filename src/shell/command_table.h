@@ -1,0 +1,59 @@
+#pragma once
+// Extensions whose commands are a table of rows, and the typed reading of a command's arguments:
+// a family grows a command by adding one row.
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/argument_error.h"
+#include "bridge/invoke.h"
+#include "shell/extension.h"
+
+namespace ormel::shell {
+
+/// One command: its name in the key and the function that serves it, answering once.
+struct command_row {
+    std::string_view name;
+    void (*serve)(command_call& call, bridge::invoke_responder& respond);
+};
+
+/// An extension that serves the commands of its table and no other.
+class table_extension : public extension {
+public:
+    /// `commands` must outlive the extension (a static table).
+    table_extension(std::string name, std::span<const command_row> commands)
+        : m_name(std::move(name)), m_commands(commands) {}
+
+    [[nodiscard]] std::string_view name() const override { return m_name; }
+    /// Serves the row named by the call's command; false when there is none.
+    [[nodiscard]] bool handle(command_call& call, bridge::invoke_responder& respond) override;
+
+private:
+    std::string m_name;
+    std::span<const command_row> m_commands;
+};
+
+/// The argument `key` of a call whose arguments are a JSON object, read as a `T`; otherwise
+/// "invalid args `<key>` for command `<command>`: " and why (the arguments are raw bytes or not
+/// an object, the key is missing, or the value has another type). Never throws.
+template <class T>
+[[nodiscard]] std::expected<T, std::string> command_argument(const command_call& call, std::string_view key) {
+    const auto invalid = [&](std::string_view why) {
+        return std::unexpected(bridge::invalid_argument_message(key, call.command, why));
+    };
+    const auto* args = std::get_if<nlohmann::json>(&call.request.body);
+    if (!args || !args->is_object()) return invalid("the arguments are not a JSON object");
+    const auto found = args->find(key);
+    if (found == args->end()) return invalid("missing");
+    try {
+        return found->get<T>();
+    } catch (const nlohmann::json::exception& e) {
+        return invalid(e.what());
+    }
+}
+
+}  // namespace ormel::shell

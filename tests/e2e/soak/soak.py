@@ -1,0 +1,277 @@
+"""Soak and fault scenarios in the real engine, against the real start-up with the test-only
+probe commands (tests/e2e/bridge/bridge_probe.cpp): many calls, calls left pending across
+reloads, malformed requests, many shell:// requests at once. The counts are bounded so that the
+test command stays quick; ORMEL_SOAK_SCALE multiplies them for a longer run by hand."""
+
+import os
+import re
+import sys
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import ormel_e2e as e2e  # noqa: E402
+
+SCALE = max(1, int(os.environ.get("ORMEL_SOAK_SCALE", "1")))
+ACL = "Command plugin:window|set_title not allowed by ACL"
+BLOCKING_POLICY = {"Content-Security-Policy": "connect-src 'self'"}
+
+PAGE_JS = e2e.REPORT_JS + """
+<script>
+  window.warnings = [];
+  window.errors = [];
+  for (const [name, sink] of [['warn', warnings], ['error', errors]]) {
+    const original = console[name];
+    console[name] = function (...args) { sink.push(args.map(String).join(' ')); return original.apply(console, args); };
+  }
+  const params = new URLSearchParams(location.search);
+  function fail(e) { report({event: 'page-error', error: String(e && e.stack || e)}); }
+  async function settle(promise) {
+    try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, value: String(e)}; }
+  }
+  // Waits until the scenario has put /go in place (it measures while the page waits).
+  async function gate(name) {
+    while ((await fetch('/' + name, {cache: 'no-store'})).status !== 200) await new Promise(r => setTimeout(r, 50));
+  }
+  // `count` calls of `call`, `inFlight` at a time; the number that did not settle as `expect`.
+  async function calls(count, inFlight, call, expect) {
+    let next = 0, wrong = 0;
+    async function worker() {
+      while (next < count) { next += 1; if (!expect(await settle(call()))) wrong += 1; }
+    }
+    await Promise.all(Array.from({length: inFlight}, worker));
+    return wrong;
+  }
+</script>
+"""
+
+
+def page(body):
+    return "<!doctype html><html><head><meta charset=utf-8><title>soak</title>%s</head><body>%s</body></html>" % (
+        PAGE_JS, body)
+
+
+def wait_event(site, name, timeout=4 * e2e.PATIENCE):
+    report = site.wait_report(lambda r: r.get("event") in (name, "page-error"), timeout)
+    e2e.check(report["event"] == name, "the page failed: %s" % report.get("error"))
+    return report
+
+
+def pss_kib(pid):
+    """The proportional set size of process `pid` in KiB, or 0 once it is gone."""
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            return int(re.search(r"^Pss:\s+(\d+) kB", f.read(), re.M).group(1))
+    except (OSError, AttributeError):
+        return 0
+
+
+def memory(app):
+    """The program's own Pss and that of its whole process tree, in KiB."""
+    own = pss_kib(app.pid)
+    return own, own + sum(pss_kib(p) for p in e2e.descendants(app.pid))
+
+
+# ---- many refused calls over each transport --------------------------------------------------------
+
+REFUSED = """<script>
+  (async () => {
+    const I = window.__SHELL_INTERNALS__;
+    const n = Number(params.get('n'));
+    const phase = params.get('phase');
+    const refused = r => !r.ok && r.value === %(acl)r;
+    const call = () => I.invoke('plugin:window|set_title', {title: 'x'});
+    const heap = () => I.invoke('plugin:probe|heap');
+    const warm = await calls(n / 4, 50, call, refused);
+    report({event: 'warm', phase, wrong: warm, heap: await heap()});
+    await gate('go-' + phase);
+    const wrong = await calls(n, 50, call, refused);
+    report({event: 'done', phase, wrong, heap: await heap(), warnings: warnings.length,
+            left: Object.keys(I.callbacks).length});
+    if (params.get('next')) location.href = params.get('next');
+  })().catch(fail);
+</script>""" % {"acl": ACL}
+
+
+def refused_calls_keep_memory_flat(ctx):
+    n = 5000 * SCALE
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/scheme", page(REFUSED))
+        # The same document keeps its transport: the channel phase is a document of its own,
+        # whose policy blocks the scheme.
+        site.add_page("/channel", page(REFUSED), headers=BLOCKING_POLICY)
+        app = s.launch(app_url=site.url("/scheme?phase=scheme&n=%d&next=%s" % (
+            n, urllib.parse.quote("/channel?phase=channel&n=%d" % n, safe=""))))
+        lines = []
+        for phase in ("scheme", "channel"):
+            def reported(name):
+                r = site.wait_report(lambda r: r.get("event") == "page-error" or
+                                     (r.get("event") == name and r.get("phase") == phase), 4 * e2e.PATIENCE)
+                e2e.check(r["event"] == name, "the page failed: %s" % r.get("error"))
+                return r
+            warm = reported("warm")
+            e2e.check_equal(warm["wrong"], 0, "%s warm-up calls not refused" % phase)
+            before = memory(app)
+            site.add_page("/go-" + phase, "ok", content_type="text/plain")
+            done = reported("done")
+            after = memory(app)
+            e2e.check_equal(done["wrong"], 0, "%s calls not refused as they should be" % phase)
+            e2e.check_equal(done["left"], 0, "callbacks left in the page")
+            # Over the channel, each call already in flight when the scheme failed warns once.
+            e2e.check(done["warnings"] == 0 if phase == "scheme" else 1 <= done["warnings"] <= 50,
+                      "%d console warnings over the %s" % (done["warnings"], phase))
+            heap = (done["heap"] - warm["heap"]) / 1024 * 1000 / n
+            own = (after[0] - before[0]) * 1000 / n
+            tree = (after[1] - before[1]) * 1000 / n
+            lines.append("soak: %s, %d refused calls, per 1,000 calls: program heap %+.2f KiB, program Pss %+.1f KiB,"
+                         " process tree Pss %+.1f KiB" % (phase, n, heap, own, tree))
+            # The program's heap is what its own code allocates: a request or an answer kept per
+            # call would be several KiB per call. (Pss also moves with the engine's own heaps and
+            # caches, by megabytes either way, so it is reported, not judged.)
+            e2e.check(heap < 64, "the program's heap grew by %.2f KiB per 1,000 calls over the %s" % (heap, phase))
+        print("\n".join(lines))
+
+
+# ---- calls left pending across reloads ------------------------------------------------------------
+
+PENDING = """<script>
+  (async () => {
+    const I = window.__SHELL_INTERNALS__;
+    const reloads = Number(params.get('reloads'));
+    const perDocument = Number(params.get('per'));
+    const done = Number(sessionStorage.getItem('documents') || '0');
+    sessionStorage.setItem('documents', String(done + 1));
+    // The first call of each document finds the scheme blocked: every later one takes the channel.
+    await settle(I.invoke('plugin:window|set_title', {title: 'x'}));
+    if (done < reloads) {
+      for (let i = 0; i < perDocument; i++) I.invoke('plugin:probe|hold');
+      // The channel keeps order: once this is answered, every held call has reached the shell.
+      await settle(I.invoke('plugin:probe|echo', done));
+      location.reload();
+      return;
+    }
+    const released = await settle(I.invoke('plugin:probe|release'));
+    const late = warnings.filter(w => !w.startsWith('IPC custom protocol failed'));
+    report({event: 'released', released, documents: done, late: late.length, fallbacks: warnings.length - late.length,
+            errors, left: Object.keys(I.callbacks).length});
+  })().catch(fail);
+</script>"""
+
+
+def pending_calls_across_reloads(ctx):
+    reloads, per_document = 50, 20 * SCALE
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(PENDING), headers=BLOCKING_POLICY)
+        app = s.launch(app_url=site.url("/?reloads=%d&per=%d" % (reloads, per_document)))
+        r = wait_event(site, "released")
+        e2e.check_equal(r["released"], {"ok": True, "value": "done"}, "the release")
+        e2e.check_equal(r["documents"], reloads, "documents before the last")
+        # Each held call's late answer reaches the last document, which has no such callback.
+        e2e.check_equal(r["late"], reloads * per_document, "late answers warned about")
+        e2e.check_equal(r["fallbacks"], 1, "fallback warnings in the last document")
+        e2e.check_equal(r["errors"], [], "console errors")
+        e2e.check_equal(r["left"], 0, "callbacks left")
+        e2e.check(e2e.running(app.pid), "the program ended")
+        print("soak: %d calls left pending across %d reloads, %d late answers warned about"
+              % (reloads * per_document, reloads, r["late"]))
+
+
+# ---- malformed requests and messages ------------------------------------------------------------
+
+MALFORMED = """<script>
+  (async () => {
+    const I = window.__SHELL_INTERNALS__;
+    const n = Number(params.get('n'));
+    const url = 'ipc://localhost/' + encodeURIComponent('plugin:probe|echo');
+    const good = {'Content-Type': 'application/json', 'Origin': 'x', 'Shell-Callback': '1', 'Shell-Error': '2'};
+    const huge = '{' + 'x'.repeat(10 * 1024 * 1024);
+    // [what is wrong, fetch options, expected status, expected body (null: any)]
+    const cases = [
+      ['method GET', {method: 'GET'}, 405, 'only POST and OPTIONS are allowed'],
+      ['method PUT', {method: 'PUT', body: '{}'}, 405, 'only POST and OPTIONS are allowed'],
+      ['no key', {method: 'POST', body: '{}', headers: {'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2'}}, 500, 'missing Shell-Invoke-Key header'],
+      ['no callback', {method: 'POST', body: '{}', headers: {'Content-Type': 'application/json', 'Shell-Invoke-Key': 'k', 'Shell-Error': '2'}}, 500, 'missing Shell-Callback header'],
+      ['bad callback', {method: 'POST', body: '{}', headers: {...good, 'Shell-Invoke-Key': 'k', 'Shell-Callback': '-1'}}, 500, 'Shell callback header value must be a numeric string'],
+      ['bad type', {method: 'POST', body: '{}', headers: {...good, 'Shell-Invoke-Key': 'k', 'Content-Type': 'text/html'}}, 500, 'content type text/html is not implemented'],
+      ['bad json', {method: 'POST', body: '{"a":', headers: {...good, 'Shell-Invoke-Key': 'k'}}, 500, null],
+      ['10 MiB of bad json', {method: 'POST', body: huge, headers: {...good, 'Shell-Invoke-Key': 'k'}}, 500, null],
+      ['wrong key', {method: 'POST', body: '{}', headers: {...good, 'Shell-Invoke-Key': 'AAAAAAAAAAAAAAAAAAAA'}}, 403, ''],
+    ];
+    const wrongAnswers = [];
+    const counts = {};
+    for (let i = 0; i < n; i++) {
+      const [what, options, status, body] = cases[i % cases.length];
+      // The 10 MiB body is sent a few times, not n / cases times.
+      if (what.startsWith('10 MiB') && i >= 4 * cases.length) continue;
+      counts[what] = (counts[what] || 0) + 1;
+      const response = await fetch(url, options);
+      const text = await response.text();
+      if (response.status !== status || (body !== null && text !== body) || response.headers.get('Shell-Response') !== null)
+        wrongAnswers.push([what, response.status, text.slice(0, 100)]);
+    }
+    // Malformed channel messages: unreadable ones get a console error, a wrong key nothing.
+    const errorsBefore = errors.length;
+    const unreadable = ['{', '[]', '"x"', '{"cmd": 1}', JSON.stringify({cmd: 'x', callback: -1, error: 2, payload: null, __SHELL_INVOKE_KEY__: 'k'})];
+    let sentUnreadable = 0, sentWrongKey = 0;
+    for (let i = 0; i < n; i++) {
+      if (i % 4 === 3) {
+        window.ipc.postMessage(JSON.stringify({cmd: 'plugin:probe|echo', callback: 1, error: 2, payload: {}, __SHELL_INVOKE_KEY__: 'AAAAAAAAAAAAAAAAAAAA'}));
+        sentWrongKey += 1;
+      } else {
+        window.ipc.postMessage(unreadable[i % unreadable.length]);
+        sentUnreadable += 1;
+      }
+    }
+    while (errors.length - errorsBefore < sentUnreadable) await new Promise(r => setTimeout(r, 20));
+    const jsonErrors = errors.slice(errorsBefore).filter(e => e.startsWith('JSON error: ')).length;
+    const after = await settle(I.invoke('plugin:probe|echo', {still: 'answered'}));
+    report({event: 'malformed', wrongAnswers, counts, jsonErrors, sentUnreadable, sentWrongKey, after,
+            keyFetches: counts['wrong key'] || 0});
+  })().catch(fail);
+</script>"""
+
+
+def malformed_requests_get_their_answers(ctx):
+    n = 2000 * SCALE
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(MALFORMED))
+        app = s.launch(app_url=site.url("/?n=%d" % n))
+        r = wait_event(site, "malformed")
+        e2e.check_equal(r["wrongAnswers"][:5], [], "requests without their documented answer")
+        e2e.check_equal(r["jsonErrors"], r["sentUnreadable"], "console errors for unreadable messages")
+        e2e.check_equal(r["after"], {"ok": True, "value": {"still": "answered"}}, "a good call afterwards")
+        mismatches = [l for l in app.stderr().splitlines() if "invoke key" in l]
+        e2e.check_equal(len(mismatches), r["keyFetches"] + r["sentWrongKey"], "stderr lines about the key")
+        e2e.check(e2e.running(app.pid), "the program ended")
+        print("soak: %d malformed requests and %d malformed messages, each with its documented answer"
+              % (sum(r["counts"].values()), r["sentUnreadable"] + r["sentWrongKey"]))
+
+
+# ---- many shell:// requests at once --------------------------------------------------------------
+
+SHELL_REQUESTS = """<script>
+  (async () => {
+    const n = Number(params.get('n'));
+    const answers = await Promise.all(Array.from({length: n}, (_, i) =>
+      fetch('shell://localhost/?i=' + i).then(r => r.text().then(t => r.status === 200 && t.length > 0), () => false)));
+    report({event: 'shell', answered: answers.filter(Boolean).length});
+  })().catch(fail);
+</script>"""
+
+
+def shell_requests_all_answered(ctx):
+    n = 2000 * SCALE
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(SHELL_REQUESTS))
+        s.launch(app_url=site.url("/?n=%d" % n))
+        r = wait_event(site, "shell")
+        e2e.check_equal(r["answered"], n, "shell:// requests answered")
+        print("soak: %d shell:// requests in flight at once, all answered" % n)
+
+
+if __name__ == "__main__":
+    e2e.main({f.__name__: f for f in (refused_calls_keep_memory_flat, pending_calls_across_reloads,
+                                      malformed_requests_get_their_answers, shell_requests_all_answered)})
