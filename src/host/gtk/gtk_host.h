@@ -99,6 +99,8 @@ public:
     void forget(view_entry* entry);
 
 private:
+    /// Brings the program's window to the front when it is asked to show itself again.
+    void present_windows();
     static void on_activate(GtkApplication* app, gpointer self);
     static void on_shutdown(GtkApplication* app, gpointer self);
     static gboolean on_quit_signal(gpointer self);
@@ -156,6 +158,10 @@ void attach_file_chooser(view_entry& entry);
 /// menu_bar.cpp: what each new window gets besides its web view (the menu bar inside it, the
 /// keyboard shortcuts). Called before the window is shown.
 void attach_window_behaviours(gtk_host& host, view_entry& entry);
+
+/// menu_bar.cpp: gives `window`, a panel of the program's that is not an application window, the
+/// menu's application shortcuts (Quit, Hide), after the panel's own keys.
+void attach_application_shortcuts(gtk_host& host, GtkWindow* window);
 
 /// about_dialog.cpp: shows the standard About panel over the active window.
 void show_about_dialog(gtk_host& host, const menu::about_metadata& about);
