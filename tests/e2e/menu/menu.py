@@ -175,6 +175,10 @@ def parse_probe(out):
             about["title"] = fields[1]
         elif fields[0] == "about-label":
             about["labels"].append(fields[1])
+        elif fields[0] == "about-logo":
+            about["logo"] = fields[1]
+        elif fields[0] == "about-selected":
+            about.setdefault("selected", []).append(fields[1])
         elif fields[0] == "about-count":
             about["count"] = int(fields[1])
     return menus, about
@@ -222,6 +226,9 @@ def about_panel_contents(ctx):
         # Name and version, and nothing else: no rights line, no authors.
         e2e.check_equal(about["labels"], ["Ormel", "0.1.1"], "texts shown in the About panel")
         e2e.check_equal(about.get("count"), 1, "About panels open after choosing About twice")
+        # The application's own icon, and no text shown as if selected.
+        e2e.check_equal(about.get("logo"), "com.ormelcoaching.desktop", "the About panel's icon")
+        e2e.check_equal(about.get("selected", []), [], "texts shown selected in the About panel")
 
 
 def about_from_the_menu(ctx):

@@ -8,6 +8,8 @@
 //   separator
 //   about-title <window title>
 //   about-label <text>
+//   about-logo <icon name, or empty>
+//   about-selected <text of a label that shows a selection>
 //   about-count <number of About windows after choosing About twice>
 //   done
 #include <gtk/gtk.h>
@@ -54,6 +56,17 @@ GtkWidget* find_descendant(GtkWidget* root, GType type) {
         if (GtkWidget* found = find_descendant(c, type)) return found;
     }
     return nullptr;
+}
+
+void selected_labels(GtkWidget* root, std::vector<std::string>& out) {
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+        int start = 0;
+        int end = 0;
+        if (GTK_IS_LABEL(c) && gtk_widget_get_mapped(c) && gtk_label_get_selection_bounds(GTK_LABEL(c), &start, &end)) {
+            out.emplace_back(gtk_label_get_text(GTK_LABEL(c)));
+        }
+        selected_labels(c, out);
+    }
 }
 
 void mapped_labels(GtkWidget* root, std::vector<std::string>& out) {
@@ -185,9 +198,20 @@ private:
                 std::vector<std::string> texts;
                 mapped_labels(GTK_WIDGET(about), texts);
                 for (const std::string& t : texts) line({"about-label", t});
+                const char* logo = gtk_about_dialog_get_logo_icon_name(GTK_ABOUT_DIALOG(about));
+                line({"about-logo", logo != nullptr ? logo : ""});
                 line({"about-count", std::to_string(windows.size())});
-                gtk_window_destroy(about);
+                m_about = about;
                 m_step = 5;
+                return true;
+            }
+            case 5: {  // once a widget in it has the focus, what it shows selected
+                if (gtk_window_get_focus(m_about) == nullptr) return true;
+                std::vector<std::string> selected;
+                selected_labels(GTK_WIDGET(m_about), selected);
+                for (const std::string& t : selected) line({"about-selected", t});
+                gtk_window_destroy(m_about);
+                m_step = 6;
                 return true;
             }
             default:  // leave the way a user does
@@ -203,6 +227,7 @@ private:
     std::vector<GtkWidget*> m_items;
     std::size_t m_index = 0;
     GtkWidget* m_popover = nullptr;
+    GtkWindow* m_about = nullptr;
 };
 
 }  // namespace
