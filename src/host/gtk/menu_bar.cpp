@@ -51,6 +51,8 @@ constexpr std::array<action_binding, 15> bindings{{
 }
 
 constexpr const char* present_window_action = "present-window";
+constexpr const char* help_search_action = "app.help-search";
+constexpr const char* no_help_search_label = "No Help Search on This Desktop";
 constexpr const char* state_key = "ormel-menu-bar";
 
 // GTK menus read "_" as a mnemonic marker; a name that contains one must show it as written.
@@ -112,6 +114,11 @@ struct menu_state {
     }
     flush();
     if (window_list != nullptr) g_menu_append_section(result.get(), nullptr, G_MENU_MODEL(window_list));
+    // The help menu is where the desktop would put its help search; this desktop has none, and an
+    // empty popup looks broken, so the place says so, disabled.
+    if (sub.id == menu::help_menu_id && g_menu_model_get_n_items(G_MENU_MODEL(result.get())) == 0) {
+        g_menu_append(result.get(), no_help_search_label, help_search_action);
+    }
     return result;
 }
 
@@ -192,8 +199,9 @@ void on_hide(GSimpleAction*, GVariant*, gpointer) {
     });
 }
 
-// A program cannot hide the other programs here; the item is shown, disabled (see below).
-void on_hide_others(GSimpleAction*, GVariant*, gpointer) {}
+// A program cannot hide the other programs here, nor search a help that the desktop does not
+// have; both items are shown, disabled (see below).
+void on_disabled_item(GSimpleAction*, GVariant*, gpointer) {}
 
 // Quitting ends the loop directly: no window is asked whether it may close.
 void on_quit(GSimpleAction*, GVariant*, gpointer app) {
@@ -217,13 +225,16 @@ void add_application_actions(GtkApplication* app) {
     static const GActionEntry entries[] = {
         {"about", on_about, nullptr, nullptr, nullptr, {}},
         {"hide", on_hide, nullptr, nullptr, nullptr, {}},
-        {"hide-others", on_hide_others, nullptr, nullptr, nullptr, {}},
+        {"hide-others", on_disabled_item, nullptr, nullptr, nullptr, {}},
         {"quit", on_quit, nullptr, nullptr, nullptr, {}},
         {present_window_action, on_present_window, "u", nullptr, nullptr, {}},
+        {"help-search", on_disabled_item, nullptr, nullptr, nullptr, {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), app);
-    if (GAction* hide_others = g_action_map_lookup_action(G_ACTION_MAP(app), "hide-others")) {
-        g_simple_action_set_enabled(G_SIMPLE_ACTION(hide_others), FALSE);
+    for (const char* never : {"hide-others", "help-search"}) {
+        if (GAction* action = g_action_map_lookup_action(G_ACTION_MAP(app), never)) {
+            g_simple_action_set_enabled(G_SIMPLE_ACTION(action), FALSE);
+        }
     }
 }
 

@@ -36,7 +36,8 @@ def expected_menu(app_name=""):
                     ("item", "Zoom", "", "enabled", "-"), sep,
                     ("item", "Close Window", "Ctrl+W", "enabled", "-"), sep,
                     ("item", "Ormel Coaching", "", "enabled", "-")]),
-        ("Help", []),
+        # The desktop has no help search to put here: it says so, disabled, rather than open empty.
+        ("Help", [("item", "No Help Search on This Desktop", "", "disabled", "-")]),
     ]
 
 
