@@ -12,6 +12,10 @@
 //   about-selected <text of a label that shows a selection>
 //   about-count <number of About windows after choosing About twice>
 //   done
+//
+// With ORMEL_E2E_PROBE_NOTICES=1 it reads the main window's in-window notices instead, until it
+// is ended by a signal: a line each time what they show changes,
+//   notices <number shown> <text of the first shown, or empty>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -230,6 +234,44 @@ private:
     GtkWindow* m_about = nullptr;
 };
 
+// Reads the notices shown over the main window's page (the theme's in-application notification
+// style) every 50 ms and prints each change.
+class notice_reader {
+public:
+    explicit notice_reader(GtkApplication* app) : m_app(app) {}
+
+    void start() { g_timeout_add(50, &notice_reader::tick, this); }
+
+private:
+    static void shown(GtkWidget* root, std::vector<std::string>& out) {
+        for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+            if (gtk_widget_has_css_class(c, "app-notification") && gtk_widget_get_mapped(c)) {
+                std::vector<std::string> texts;
+                mapped_labels(c, texts);
+                out.push_back(texts.empty() ? "" : texts.front());
+                continue;
+            }
+            shown(c, out);
+        }
+    }
+
+    static gboolean tick(gpointer self) {
+        auto* reader = static_cast<notice_reader*>(self);
+        GList* windows = gtk_application_get_windows(reader->m_app);
+        std::vector<std::string> now;
+        if (windows != nullptr) shown(GTK_WIDGET(windows->data), now);
+        const std::string state = std::to_string(now.size()) + "\t" + (now.empty() ? "" : now.front());
+        if (state != reader->m_last) {
+            reader->m_last = state;
+            line({"notices", state});
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    GtkApplication* m_app;
+    std::string m_last = "0\t";
+};
+
 }  // namespace
 
 int main() {
@@ -241,9 +283,15 @@ int main() {
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
     auto reader = std::make_unique<probe>(host.application());
-    builder->set_setup([start = *start, &reader](shell::app& app) {
+    auto notices = std::make_unique<notice_reader>(host.application());
+    const bool read_notices = std::string_view(g_getenv("ORMEL_E2E_PROBE_NOTICES") ? g_getenv("ORMEL_E2E_PROBE_NOTICES") : "") == "1";
+    builder->set_setup([start = *start, &reader, &notices, read_notices](shell::app& app) {
         auto made = policy::create_main_window(app, start);
-        if (made) reader->start();
+        if (made && read_notices) {
+            notices->start();
+        } else if (made) {
+            reader->start();
+        }
         return made;
     });
 
