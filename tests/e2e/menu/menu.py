@@ -245,6 +245,22 @@ def about_from_the_menu(ctx):
         e2e.check(app.proc.poll() is None, "the program ended")
 
 
+def about_keeps_hide_and_quit(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site)
+        choose(s, app, site, window, "Ormel", 0)
+        about = e2e.wait_until(lambda: [w for w in app.windows() if s.window_name(w) == "About Ormel"],
+                               interval=0.1, what="the About window")[0]
+        # With the About panel focused, Hide takes both windows away.
+        s.key(about, "ctrl+h")
+        e2e.wait_until(lambda: not app.windows(), what="Ctrl+H in About to hide every window of the program")
+        s.run(["xdotool", "windowactivate", str(about)], check=False)
+        e2e.wait_until(lambda: s.focused_window() == about, what="the About window to come back with the focus")
+        s.key(about, "ctrl+q")
+        e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q in the About panel")
+
+
 # ---- shortcuts while the page has the keyboard focus --------------------------------------------
 
 def hold_ctrl_then(s, site, key):
@@ -473,6 +489,7 @@ if __name__ == "__main__":
         "menu_bar_order": menu_bar_order,
         "menu_titles_carry_the_desktop_name": menu_titles_carry_the_desktop_name,
         "about_panel_contents": about_panel_contents,
+        "about_keeps_hide_and_quit": about_keeps_hide_and_quit,
         "about_from_the_menu": about_from_the_menu,
         "quit_shortcut": quit_shortcut,
         "close_shortcut": close_shortcut,
