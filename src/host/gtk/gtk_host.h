@@ -3,7 +3,7 @@
 // The implementation is split by concern: application.cpp (application, main loop, signals, the
 // desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
 // scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
-// capture, crash recovery), file_chooser.cpp, menu_bar.cpp, about_dialog.cpp, appearance.cpp,
+// capture, crash recovery), file_chooser.cpp, notice.cpp, menu_bar.cpp, about_dialog.cpp, appearance.cpp,
 // uri_scheme.cpp (custom schemes), window_icon.cpp.
 
 #include <gtk/gtk.h>
@@ -80,6 +80,7 @@ public:
     void show_about(const menu::about_metadata& about) override;
     void set_window_icon(const window_icon& icon) override;
     std::expected<void, error> open_with_default_handler(std::string_view url) override;
+    void show_notice(std::string_view window, std::string_view text) override;
     [[nodiscard]] std::string desktop_name() const override;
     [[nodiscard]] std::string accelerator_text(const menu::shortcut& combination) const override;
 
@@ -99,6 +100,8 @@ public:
     void forget(view_entry* entry);
 
 private:
+    /// Brings the program's window to the front when it is asked to show itself again.
+    void present_windows();
     static void on_activate(GtkApplication* app, gpointer self);
     static void on_shutdown(GtkApplication* app, gpointer self);
     static gboolean on_quit_signal(gpointer self);
@@ -148,6 +151,10 @@ void attach_policy(view_entry& entry);
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
 
+/// notice.cpp: puts `view` in the layer that carries the window's notices above it, and returns
+/// that layer, which takes the view's place in the window.
+[[nodiscard]] GtkWidget* wrap_for_notices(GtkWidget* view);
+
 /// file_chooser.cpp: file inputs open the desktop's file dialog, modal over the window.
 void attach_file_chooser(view_entry& entry);
 
@@ -156,6 +163,10 @@ void attach_file_chooser(view_entry& entry);
 /// menu_bar.cpp: what each new window gets besides its web view (the menu bar inside it, the
 /// keyboard shortcuts). Called before the window is shown.
 void attach_window_behaviours(gtk_host& host, view_entry& entry);
+
+/// menu_bar.cpp: gives `window`, a panel of the program's that is not an application window, the
+/// menu's application shortcuts (Quit, Hide), after the panel's own keys.
+void attach_application_shortcuts(gtk_host& host, GtkWindow* window);
 
 /// about_dialog.cpp: shows the standard About panel over the active window.
 void show_about_dialog(gtk_host& host, const menu::about_metadata& about);

@@ -79,7 +79,7 @@ void on_realize(GtkWidget* widget, gpointer data) {
         auto* content = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), content_box_key));
         const auto inner = entry->window.inner_size;
         // The content area is the web view: whatever the window shows besides it is added on top.
-        const int extra = chrome_height(widget, content, GTK_WIDGET(entry->view), inner.width);
+        const int extra = chrome_height(widget, content, gtk_widget_get_parent(GTK_WIDGET(entry->view)), inner.width);
         gtk_window_set_default_size(GTK_WINDOW(widget), inner.width, inner.height + extra);
         if (entry->window.centered) centre_on_x11(GTK_WINDOW(widget));
         trace::stage("window realized");
@@ -141,7 +141,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
         gtk_widget_set_size_request(GTK_WIDGET(view), entry.window.min_inner_size->width,
                                     entry.window.min_inner_size->height);
     }
-    gtk_box_append(GTK_BOX(content), GTK_WIDGET(view));
+    gtk_box_append(GTK_BOX(content), wrap_for_notices(GTK_WIDGET(view)));
     gtk_window_set_child(GTK_WINDOW(window), content);
     g_object_set_data(G_OBJECT(window), content_box_key, content);
 
