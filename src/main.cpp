@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
 #include "opener/extension.h"
+#include "policy/command_line.h"
 #include "policy/main_window.h"
 #include "policy/start_url.h"
 #include "shell/app.h"
@@ -24,11 +27,30 @@ namespace {
     std::abort();
 }
 
+// --version and --help answer on standard output and end the program before anything starts.
+[[nodiscard]] std::optional<int> answer_command_line(int argc, char** argv) {
+    using namespace ormel;
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string text;
+    switch (policy::read_command_line(arguments)) {
+        case policy::start_request::run: return std::nullopt;
+        case policy::start_request::print_version: {
+            const auto settings = manifest::make_settings();
+            text = policy::version_text(settings.identity.product_name, settings.identity.version);
+            break;
+        }
+        case policy::start_request::print_usage: text = policy::usage_text(); break;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace ormel;
     trace::stage("main");
+    if (const auto answered = answer_command_line(argc, argv)) return *answered;
 
     // First, before any thread exists: the platform settles how it renders, in the process
     // environment that the toolkit and the web engine read once.

@@ -285,6 +285,14 @@ public:
     /// option. The handler starts without the variables the host set for its own rendering.
     [[nodiscard]] virtual std::expected<void, error> open_with_default_handler(std::string_view url) = 0;
 
+    /// Shows `text`, a short sentence for the user, as a notice inside the window labelled
+    /// `window` for a few seconds, without blocking the page or taking the focus. A new notice
+    /// replaces the one shown. A platform without in-window notices ignores it.
+    virtual void show_notice(std::string_view window, std::string_view text) {
+        static_cast<void>(window);
+        static_cast<void>(text);
+    }
+
     /// The name the desktop shows for the running program (its installed entry's name), or empty
     /// where the desktop has none for it.
     [[nodiscard]] virtual std::string desktop_name() const = 0;

@@ -21,6 +21,7 @@ shell_actions actions_for(shell::app_handle app) {
                     static_cast<void>(app->navigate(main_window_label, target));
                 }));
             },
+        .tell_user = [app](std::string_view text) { app->platform().show_notice(main_window_label, text); },
     };
 }
 

@@ -39,8 +39,8 @@ bool is_internal_target(const url::url& reference, const url::url& target) {
 
 void open_outside(const shell_actions& shell, const url::url& target) {
     if (!is_one_of(target.scheme(), outside_schemes)) return;
-    // A failure is the desktop's to report: the navigation is cancelled either way.
-    static_cast<void>(shell.open_url(target.href()));
+    // The navigation is cancelled either way; the user learns why nothing opened.
+    if (auto opened = shell.open_url(target.href()); !opened) shell.tell_user(opened.error().description);
 }
 
 host::navigation_decision on_navigation(const url::url& reference, const shell_actions& shell,

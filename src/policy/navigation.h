@@ -22,17 +22,21 @@ namespace ormel::policy {
 /// name, password, path, query and fragment never take part; a sub-domain is another host.
 [[nodiscard]] bool is_internal_target(const url::url& reference, const url::url& target);
 
-/// What the policy needs of the running shell. Both members must be set.
+/// What the policy needs of the running shell. Every member must be set.
 struct shell_actions {
     /// Opens the address text with the desktop's default handler for its scheme.
     std::function<std::expected<void, error>(std::string_view target)> open_url;
     /// Queues, to run after the current callback has answered, a navigation of the web view
     /// labelled `main` to the address text; does nothing when no such view exists then.
     std::function<void(std::string target)> navigate_main_later;
+    /// Tells the user, in the window labelled `main` and without blocking its page, a sentence
+    /// about something that did not happen.
+    std::function<void(std::string_view text)> tell_user;
 };
 
 /// Hands `target` to the desktop when its scheme is tel, http, https or mailto; any other scheme
-/// is left alone. Whatever the hand-over reports is dropped: the user is never shown a message.
+/// is left alone. A hand-over that fails is told to the user in the desktop's words (no
+/// application set up for the scheme, or the system's reason); nothing else changes.
 void open_outside(const shell_actions& shell, const url::url& target);
 
 /// The navigation callback: an internal target proceeds, any other is cancelled after being

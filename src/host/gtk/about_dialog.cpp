@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
 #include "menu/menu.h"
 
@@ -54,7 +55,27 @@ void set_optional(GtkAboutDialog* dialog, void (*setter)(GtkAboutDialog*, const 
         const char* credits[] = {about.credits->c_str(), nullptr};
         gtk_about_dialog_add_credit_section(dialog, "Credits", credits);
     }
+    // The application's icon, the one its windows carry; GTK 4's panel shows none by itself.
+    if (const char* icon = gtk_window_get_default_icon_name()) gtk_about_dialog_set_logo_icon_name(dialog, icon);
     return GTK_WINDOW(dialog);
+}
+
+// The panel's texts are selectable, and the first of them takes the focus when it opens, which
+// selects it whole: the name would show highlighted as if the user had selected it. Nothing is
+// selected until the user selects something.
+void clear_selections(GtkWidget* root) {
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+        if (GTK_IS_LABEL(c) && gtk_label_get_selectable(GTK_LABEL(c))) gtk_label_select_region(GTK_LABEL(c), 0, 0);
+        clear_selections(c);
+    }
+}
+
+void on_focus_widget(GObject* dialog, GParamSpec*, gpointer) {
+    guarded([&] {
+        // Only the selection that came with the focus; a later one is the user's.
+        clear_selections(GTK_WIDGET(dialog));
+        g_signal_handlers_disconnect_by_func(dialog, reinterpret_cast<gpointer>(on_focus_widget), nullptr);
+    });
 }
 
 }  // namespace
@@ -78,7 +99,11 @@ void show_about_dialog(gtk_host& host, const menu::about_metadata& about) {
     gtk_window_set_hide_on_close(dialog, FALSE);
     *slot = dialog;
     g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(slot));
+    // While the panel has the focus, Quit and Hide still answer their keys.
+    attach_application_shortcuts(host, dialog);
+    g_signal_connect(dialog, "notify::focus-widget", G_CALLBACK(on_focus_widget), nullptr);
     gtk_window_present(dialog);
+    clear_selections(GTK_WIDGET(dialog));
 }
 
 }  // namespace ormel::host::gtk

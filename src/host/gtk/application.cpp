@@ -23,9 +23,11 @@ gtk_host::gtk_host(std::string application_id)
     // Before GTK starts: the web engine names its data and cache directories after the program
     // name, which GtkApplication would otherwise take from the executable's file name.
     g_set_prgname(m_application_id.c_str());
-    // No single-instance rule: a second launch opens a second, independent window.
+    // One instance per session: a second launch asks this one, over the session bus, to show
+    // itself, and ends with status 0 without making a window or touching the website data. With
+    // no session bus every launch runs on its own.
     m_application = gobject_ptr<GtkApplication>::adopt(
-        gtk_application_new(m_application_id.c_str(), G_APPLICATION_NON_UNIQUE));
+        gtk_application_new(m_application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(m_application.get(), "activate", G_CALLBACK(&gtk_host::on_activate), this);
     g_signal_connect(m_application.get(), "shutdown", G_CALLBACK(&gtk_host::on_shutdown), this);
 }
@@ -59,9 +61,14 @@ gboolean gtk_host::on_quit_signal(gpointer self) {
 void gtk_host::on_activate(GtkApplication*, gpointer self) {
     auto* host = static_cast<gtk_host*>(self);
     trace::stage("activate");
-    // Activation comes again when the desktop asks an already running instance to show itself;
-    // the program is ready only once.
-    if (host->m_ready_called) return;
+    // Activation comes again when a second launch (or the desktop) asks this instance to show
+    // itself: the window comes to the front, through the activation token or startup id the
+    // launch brought, so the window manager's focus-stealing prevention has its say. The
+    // program is ready only once.
+    if (host->m_ready_called) {
+        guarded([host] { host->present_windows(); });
+        return;
+    }
     host->m_ready_called = true;
     // The core reports its own failures through its ready callback; anything else that escapes
     // ends the program rather than leaving it without a window.
@@ -74,6 +81,15 @@ void gtk_host::on_activate(GtkApplication*, gpointer self) {
         return true;
     });
     if (!ready) host->quit();
+}
+
+void gtk_host::present_windows() {
+    // The most recently focused window first, as GTK keeps them; the others stay where they are.
+    if (GtkWindow* window = gtk_application_get_active_window(m_application.get())) {
+        gtk_window_present(window);
+    } else if (GList* windows = gtk_application_get_windows(m_application.get())) {
+        gtk_window_present(GTK_WINDOW(windows->data));
+    }
 }
 
 void gtk_host::on_shutdown(GtkApplication*, gpointer self) {

@@ -60,6 +60,12 @@ std::expected<void, error> open_with_default_handler(std::string_view target, st
     GError* raw_error = nullptr;
     if (g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw_error)) return {};
     const error_ptr error(raw_error);
+    // GIO's word for "nothing is set up for this scheme" says nothing a user could act on.
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
+        const std::string_view scheme = target.substr(0, target.find(':'));
+        return std::unexpected(
+            ormel::error{"No application is set up to open " + std::string(scheme) + ": links"});
+    }
     return failure(target, error ? error->message : "the default handler failed");
 }
 

@@ -15,7 +15,9 @@ namespace ormel::host::gtk {
 /// Opens `target`, the text of an absolute URL, with the desktop's default handler for its
 /// scheme, passed unchanged as one argument. Returns once the handler has been started, never
 /// waiting for it to finish. A text that does not begin with a URL scheme is refused, so that the
-/// handler can never read it as an option.
+/// handler can never read it as an option. Where no handler is set up for the scheme the error
+/// says so in the user's words ("No application is set up to open mailto: links"); any other
+/// failure names the address and the system's reason.
 ///
 /// `withheld` names variables of this process that the handler does not inherit: the program's
 /// choices for its own rendering are no business of the user's browser or mail client.

@@ -3,9 +3,9 @@
 // The implementation is split by concern: application.cpp (application, main loop, signals, the
 // desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
 // scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
-// capture, crash recovery), file_chooser.cpp, menu_bar.cpp, about_dialog.cpp, appearance.cpp,
-// uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a window tells the core
-// while open).
+// capture, crash recovery), file_chooser.cpp, notice.cpp, menu_bar.cpp, about_dialog.cpp,
+// appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a
+// window tells the core while open).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -92,6 +92,7 @@ public:
     void show_about(const menu::about_metadata& about) override;
     void set_window_icon(const window_icon& icon) override;
     std::expected<void, error> open_with_default_handler(std::string_view url) override;
+    void show_notice(std::string_view window, std::string_view text) override;
     [[nodiscard]] std::string desktop_name() const override;
     [[nodiscard]] std::string accelerator_text(const menu::shortcut& combination) const override;
 
@@ -113,6 +114,8 @@ public:
     void report_appearance(appearance now);
 
 private:
+    /// Brings the program's window to the front when it is asked to show itself again.
+    void present_windows();
     static void on_activate(GtkApplication* app, gpointer self);
     static void on_shutdown(GtkApplication* app, gpointer self);
     static gboolean on_quit_signal(gpointer self);
@@ -144,9 +147,10 @@ private:
 /// = the view).
 [[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
 
-/// window_reports.cpp: the window's child, whose only child is `entry`'s view (put in it here):
-/// it gives the view its whole area and reports each new size of it to the resize callback.
-[[nodiscard]] GtkWidget* make_content_box(view_entry& entry);
+/// window_reports.cpp: the window's child, whose only child is `child` (`entry`'s view, or the
+/// layer that holds it; put in it here): it gives `child` its whole area and reports each new
+/// size of the view to the resize callback.
+[[nodiscard]] GtkWidget* make_content_box(view_entry& entry, GtkWidget* child);
 /// window_reports.cpp: connects what the window tells the core (focus, scale, position where
 /// the platform says it) to `entry`'s callbacks. Called once the native window exists.
 void attach_window_reports(view_entry& entry);
@@ -171,6 +175,10 @@ void attach_policy(view_entry& entry);
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
 
+/// notice.cpp: puts `view` in the layer that carries the window's notices above it, and returns
+/// that layer, which takes the view's place in the window.
+[[nodiscard]] GtkWidget* wrap_for_notices(GtkWidget* view);
+
 /// file_chooser.cpp: file inputs open the desktop's file dialog, modal over the window.
 void attach_file_chooser(view_entry& entry);
 
@@ -179,6 +187,10 @@ void attach_file_chooser(view_entry& entry);
 /// menu_bar.cpp: what each new window gets besides its web view (the menu bar inside it, the
 /// keyboard shortcuts). Called before the window is shown.
 void attach_window_behaviours(gtk_host& host, view_entry& entry);
+
+/// menu_bar.cpp: gives `window`, a panel of the program's that is not an application window, the
+/// menu's application shortcuts (Quit, Hide), after the panel's own keys.
+void attach_application_shortcuts(gtk_host& host, GtkWindow* window);
 
 /// about_dialog.cpp: shows the standard About panel over the active window.
 void show_about_dialog(gtk_host& host, const menu::about_metadata& about);

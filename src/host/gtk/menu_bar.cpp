@@ -13,6 +13,7 @@
 #include "host/gtk/gtk_host.h"
 #include "menu/desktop_shortcut.h"
 #include "menu/menu.h"
+#include "menu/window_shortcuts.h"
 
 namespace ormel::host::gtk {
 namespace {
@@ -50,6 +51,8 @@ constexpr std::array<action_binding, 15> bindings{{
 }
 
 constexpr const char* present_window_action = "present-window";
+constexpr const char* help_search_action = "app.help-search";
+constexpr const char* no_help_search_label = "No Help Search on This Desktop";
 constexpr const char* state_key = "ormel-menu-bar";
 
 // GTK menus read "_" as a mnemonic marker; a name that contains one must show it as written.
@@ -111,6 +114,11 @@ struct menu_state {
     }
     flush();
     if (window_list != nullptr) g_menu_append_section(result.get(), nullptr, G_MENU_MODEL(window_list));
+    // The help menu is where the desktop would put its help search; this desktop has none, and an
+    // empty popup looks broken, so the place says so, disabled.
+    if (sub.id == menu::help_menu_id && g_menu_model_get_n_items(G_MENU_MODEL(result.get())) == 0) {
+        g_menu_append(result.get(), no_help_search_label, help_search_action);
+    }
     return result;
 }
 
@@ -177,17 +185,23 @@ void on_about(GSimpleAction*, GVariant*, gpointer app) {
 }
 
 // The desktop has no "hide the application": minimising every window is the nearest thing, and
-// the windows come back from the task bar as they were.
-void on_hide(GSimpleAction*, GVariant*, gpointer app) {
+// the windows come back from the task bar as they were. Every window of the program goes, its
+// panels (About) with the main window.
+void on_hide(GSimpleAction*, GVariant*, gpointer) {
     guarded([&] {
-        for (GList* l = gtk_application_get_windows(GTK_APPLICATION(app)); l != nullptr; l = l->next) {
-            gtk_window_minimize(GTK_WINDOW(l->data));
+        GListModel* toplevels = gtk_window_get_toplevels();
+        std::vector<gobject_ptr<GtkWindow>> shown;
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+            auto window = gobject_ptr<GtkWindow>::adopt(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
+            if (gtk_widget_get_visible(GTK_WIDGET(window.get()))) shown.push_back(std::move(window));
         }
+        for (const auto& window : shown) gtk_window_minimize(window.get());
     });
 }
 
-// A program cannot hide the other programs here; the item is shown, disabled (see below).
-void on_hide_others(GSimpleAction*, GVariant*, gpointer) {}
+// A program cannot hide the other programs here, nor search a help that the desktop does not
+// have; both items are shown, disabled (see below).
+void on_disabled_item(GSimpleAction*, GVariant*, gpointer) {}
 
 // Quitting ends the loop directly: no window is asked whether it may close.
 void on_quit(GSimpleAction*, GVariant*, gpointer app) {
@@ -211,13 +225,16 @@ void add_application_actions(GtkApplication* app) {
     static const GActionEntry entries[] = {
         {"about", on_about, nullptr, nullptr, nullptr, {}},
         {"hide", on_hide, nullptr, nullptr, nullptr, {}},
-        {"hide-others", on_hide_others, nullptr, nullptr, nullptr, {}},
+        {"hide-others", on_disabled_item, nullptr, nullptr, nullptr, {}},
         {"quit", on_quit, nullptr, nullptr, nullptr, {}},
         {present_window_action, on_present_window, "u", nullptr, nullptr, {}},
+        {"help-search", on_disabled_item, nullptr, nullptr, nullptr, {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), app);
-    if (GAction* hide_others = g_action_map_lookup_action(G_ACTION_MAP(app), "hide-others")) {
-        g_simple_action_set_enabled(G_SIMPLE_ACTION(hide_others), FALSE);
+    for (const char* never : {"hide-others", "help-search"}) {
+        if (GAction* action = g_action_map_lookup_action(G_ACTION_MAP(app), never)) {
+            g_simple_action_set_enabled(G_SIMPLE_ACTION(action), FALSE);
+        }
     }
 }
 
@@ -290,7 +307,51 @@ void on_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
     });
 }
 
+// The page commands of the window's own shortcuts. Back and forward at either end of the history
+// do nothing, as a browser's do.
+void on_reload(GSimpleAction*, GVariant*, gpointer data) {
+    guarded([&] {
+        if (WebKitWebView* view = target(data).view) webkit_web_view_reload(view);
+    });
+}
+
+void on_reload_bypassing_cache(GSimpleAction*, GVariant*, gpointer data) {
+    guarded([&] {
+        if (WebKitWebView* view = target(data).view) webkit_web_view_reload_bypass_cache(view);
+    });
+}
+
+void on_go_back(GSimpleAction*, GVariant*, gpointer data) {
+    guarded([&] {
+        WebKitWebView* view = target(data).view;
+        if (view != nullptr && webkit_web_view_can_go_back(view)) webkit_web_view_go_back(view);
+    });
+}
+
+void on_go_forward(GSimpleAction*, GVariant*, gpointer data) {
+    guarded([&] {
+        WebKitWebView* view = target(data).view;
+        if (view != nullptr && webkit_web_view_can_go_forward(view)) webkit_web_view_go_forward(view);
+    });
+}
+
+struct page_command_binding {
+    menu::page_command command;
+    const char* detailed_name;
+};
+
+constexpr std::array<page_command_binding, 4> page_command_bindings{{
+    {menu::page_command::reload, "win.reload"},
+    {menu::page_command::reload_bypassing_cache, "win.reload-bypass-cache"},
+    {menu::page_command::go_back, "win.go-back"},
+    {menu::page_command::go_forward, "win.go-forward"},
+}};
+
 constexpr GActionEntry window_entries[] = {
+    {"reload", on_reload, nullptr, nullptr, nullptr, {}},
+    {"reload-bypass-cache", on_reload_bypassing_cache, nullptr, nullptr, nullptr, {}},
+    {"go-back", on_go_back, nullptr, nullptr, nullptr, {}},
+    {"go-forward", on_go_forward, nullptr, nullptr, nullptr, {}},
     {"close", on_close, nullptr, nullptr, nullptr, {}},
     {"undo", on_undo, nullptr, nullptr, nullptr, {}},
     {"redo", on_redo, nullptr, nullptr, nullptr, {}},
@@ -315,12 +376,24 @@ void add_window_actions(GtkWindow* window, window_target* data) {
     gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(group.get()));
 }
 
+void add_shortcut(GtkEventController* controller, const std::string& accel, const char* name) {
+    GtkShortcutTrigger* trigger = gtk_shortcut_trigger_parse_string(accel.c_str());
+    if (trigger == nullptr) return;
+    gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(controller),
+                                         gtk_shortcut_new(trigger, gtk_named_action_new(name)));
+}
+
 // The shortcuts sit on the window in the bubble phase: a key reaches them only after the web
-// view (and the page, which may cancel it) has let it go.
+// view (and the page, which may cancel it) has let it go. The window's page shortcuts (reload,
+// history) join them there, in the same order, without being menu items.
 void add_shortcuts(const gtk_host& host, GtkWindow* window, const menu::menu_bar& bar) {
     GtkEventController* controller = gtk_shortcut_controller_new();
     gtk_event_controller_set_name(controller, "ormel-menu-shortcuts");
     gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+    for (const menu::window_shortcut& s : menu::window_shortcuts()) {
+        const auto row = std::ranges::find(page_command_bindings, s.command, &page_command_binding::command);
+        if (row != page_command_bindings.end()) add_shortcut(controller, host.accelerator_text(s.keys), row->detailed_name);
+    }
     std::vector<std::string> seen;
     for (const menu::submenu& sub : bar.submenus) {
         for (const menu::item& it : sub.items) {
@@ -329,11 +402,25 @@ void add_shortcuts(const gtk_host& host, GtkWindow* window, const menu::menu_bar
             if (!keys || name == nullptr) continue;
             std::string accel = host.accelerator_text(*keys);
             if (std::ranges::find(seen, accel) != seen.end()) continue;  // Close Window is listed twice
-            GtkShortcutTrigger* trigger = gtk_shortcut_trigger_parse_string(accel.c_str());
-            if (trigger == nullptr) continue;
+            add_shortcut(controller, accel, name);
             seen.push_back(std::move(accel));
-            gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(controller),
-                                                 gtk_shortcut_new(trigger, gtk_named_action_new(name)));
+        }
+    }
+    gtk_widget_add_controller(GTK_WIDGET(window), controller);
+}
+
+// A panel of the program's own (About) answers the application's shortcuts (Quit, Hide) like the
+// main window: its keys would otherwise go nowhere.
+void add_application_shortcuts(const gtk_host& host, GtkWindow* window, const menu::menu_bar& bar) {
+    GtkEventController* controller = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+    for (const menu::submenu& sub : bar.submenus) {
+        for (const menu::item& it : sub.items) {
+            const auto keys = menu::desktop_shortcut(it);
+            const char* name = it.action ? detailed_name(*it.action) : nullptr;
+            if (keys && name != nullptr && std::string_view(name).starts_with("app.")) {
+                add_shortcut(controller, host.accelerator_text(*keys), name);
+            }
         }
     }
     gtk_widget_add_controller(GTK_WIDGET(window), controller);
@@ -391,6 +478,15 @@ void attach_window_behaviours(gtk_host& host, view_entry& entry) {
         gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
         g_signal_connect(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), nullptr);
     }
+}
+
+void attach_application_shortcuts(gtk_host& host, GtkWindow* window) {
+    GtkApplication* app = host.application();
+    menu_state* state = app != nullptr ? state_of(app) : nullptr;
+    if (state == nullptr) return;
+    // The panel is no window of the application's, so it is given the application's actions.
+    gtk_widget_insert_action_group(GTK_WIDGET(window), "app", G_ACTION_GROUP(app));
+    add_application_shortcuts(host, window, state->menu);
 }
 
 }  // namespace ormel::host::gtk

@@ -17,7 +17,14 @@ choice choose(bool gpu_present, const environment_getter& environment) {
     // Turning GL off in the toolkit alone would leave the engine's DMA-BUF renderer without GL,
     // which the engine reports with a warning; it is only ever set together with the engine's
     // switch above.
-    if (!environment(toolkit_debug_variable)) chosen.to_set.push_back({toolkit_debug_variable, toolkit_gl_off});
+    if (environment(toolkit_debug_variable)) return chosen;
+    chosen.to_set.push_back({toolkit_debug_variable, toolkit_gl_off});
+    // Without GL the toolkit would try its GL renderer first in every new surface and report
+    // the failure; naming the renderer that needs no GL skips the attempt. Where the user keeps
+    // GL on (their own debug variable), their renderer stays the toolkit's default.
+    if (!environment(toolkit_renderer_variable)) {
+        chosen.to_set.push_back({toolkit_renderer_variable, toolkit_renderer_without_gl});
+    }
     return chosen;
 }
 

@@ -17,6 +17,11 @@ namespace ormel::host::gtk::rendering_path {
 /// The toolkit's switch that keeps it from setting up GL at all.
 inline constexpr std::string_view toolkit_debug_variable = "GDK_DEBUG";
 inline constexpr std::string_view toolkit_gl_off = "gl-disable";
+/// The toolkit's choice of renderer, and the one that draws without GL. With GL turned off the
+/// toolkit would otherwise first try its GL renderer, fail, and say so on standard error, in
+/// every window and every popup.
+inline constexpr std::string_view toolkit_renderer_variable = "GSK_RENDERER";
+inline constexpr std::string_view toolkit_renderer_without_gl = "cairo";
 /// The web engine's switch for its DMA-BUF (GL) renderer.
 inline constexpr std::string_view engine_dmabuf_variable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 inline constexpr std::string_view engine_dmabuf_off = "1";
@@ -42,7 +47,8 @@ struct choice {
 ///
 /// With a GPU: nothing is set, the engine's default policy. Without one: the engine's DMA-BUF
 /// renderer is turned off and the policy is `never`, and GL is turned off in the toolkit unless
-/// the user has set its debug variable. Where the user has set the engine's variable, the
+/// the user has set its debug variable; the toolkit then draws with its renderer without GL,
+/// unless the user has chosen a renderer. Where the user has set the engine's variable, the
 /// engine's rendering is theirs: nothing is set and the policy stays the default (turning off
 /// the toolkit's GL would turn off the engine's acceleration behind their back).
 [[nodiscard]] choice choose(bool gpu_present, const environment_getter& environment);

@@ -77,7 +77,7 @@ void on_realize(GtkWidget* widget, gpointer data) {
         GtkWidget* content = entry->content_box;
         const auto inner = entry->window.inner_size;
         // The content area is the web view: whatever the window shows besides it is added on top.
-        const int extra = chrome_height(widget, content, GTK_WIDGET(entry->view), inner.width);
+        const int extra = chrome_height(widget, content, gtk_widget_get_parent(GTK_WIDGET(entry->view)), inner.width);
         gtk_window_set_default_size(GTK_WINDOW(widget), inner.width, inner.height + extra);
         if (entry->window.centered) centre_on_x11(GTK_WINDOW(widget));
         trace::stage("window realized");
@@ -130,7 +130,8 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
     gtk_window_set_resizable(GTK_WINDOW(window), entry.window.resizable);
     // GTK 4 has no maximum size: a maximum inner size is not enforced here.
 
-    // The view is the only child of a content box, which tells the core each new size of it.
+    // The view, under the layer of its notices, fills a content box that tells the core each new
+    // size of it.
     gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
     if (entry.window.min_inner_size) {
@@ -139,7 +140,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
         gtk_widget_set_size_request(GTK_WIDGET(view), entry.window.min_inner_size->width,
                                     entry.window.min_inner_size->height);
     }
-    gtk_window_set_child(GTK_WINDOW(window), make_content_box(entry));
+    gtk_window_set_child(GTK_WINDOW(window), make_content_box(entry, wrap_for_notices(GTK_WIDGET(view))));
 
     gtk_window_set_default_size(GTK_WINDOW(window), entry.window.inner_size.width,
                                 entry.window.inner_size.height);

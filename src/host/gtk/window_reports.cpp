@@ -158,11 +158,11 @@ void on_unrealize(GtkWidget*, gpointer data) { disconnect_x11(*static_cast<view_
 
 }  // namespace
 
-GtkWidget* make_content_box(view_entry& entry) {
+GtkWidget* make_content_box(view_entry& entry, GtkWidget* child) {
     auto* box = static_cast<OrmelContentBox*>(g_object_new(ormel_content_box_get_type(), nullptr));
     box->entry = &entry;
     entry.content_box = GTK_WIDGET(box);
-    gtk_widget_set_parent(GTK_WIDGET(entry.view), GTK_WIDGET(box));
+    gtk_widget_set_parent(child, GTK_WIDGET(box));
     return GTK_WIDGET(box);
 }
 

@@ -335,8 +335,9 @@ class Session:
         wait_until(take, 4 * PATIENCE, 0.2, "the other e2e run on port %d to finish" % port)
         self._port_locks.append(lock)
 
-    def launch(self, app_url=None, binary=None, env=None, unset_app_url=False):
-        """Starts the program. `app_url` (str or bytes) becomes ORMEL_APP_URL."""
+    def launch(self, app_url=None, binary=None, env=None, unset_app_url=False, argv=()):
+        """Starts the program, with the arguments `argv`. `app_url` (str or bytes) becomes
+        ORMEL_APP_URL."""
         full_env = {k.encode(): v.encode() for k, v in self.env.items()}
         if app_url is not None and not unset_app_url:
             full_env[b"ORMEL_APP_URL"] = app_url if isinstance(app_url, bytes) else app_url.encode()
@@ -345,7 +346,7 @@ class Session:
         n = len(self._apps)
         out = os.path.join(self.dir, "app%d.out" % n)
         err = os.path.join(self.dir, "app%d.err" % n)
-        proc = subprocess.Popen([binary or self.ctx.binary], env=full_env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen([binary or self.ctx.binary] + list(argv), env=full_env, stdin=subprocess.DEVNULL,
                                 stdout=open(out, "wb"), stderr=open(err, "wb"), cwd=self.dir)
         app = App(self, proc, out, err)
         self._apps.append(app)

@@ -36,7 +36,8 @@ def expected_menu(app_name=""):
                     ("item", "Zoom", "", "enabled", "-"), sep,
                     ("item", "Close Window", "Ctrl+W", "enabled", "-"), sep,
                     ("item", "Ormel Coaching", "", "enabled", "-")]),
-        ("Help", []),
+        # The desktop has no help search to put here: it says so, disabled, rather than open empty.
+        ("Help", [("item", "No Help Search on This Desktop", "", "disabled", "-")]),
     ]
 
 
@@ -175,6 +176,10 @@ def parse_probe(out):
             about["title"] = fields[1]
         elif fields[0] == "about-label":
             about["labels"].append(fields[1])
+        elif fields[0] == "about-logo":
+            about["logo"] = fields[1]
+        elif fields[0] == "about-selected":
+            about.setdefault("selected", []).append(fields[1])
         elif fields[0] == "about-count":
             about["count"] = int(fields[1])
     return menus, about
@@ -222,6 +227,9 @@ def about_panel_contents(ctx):
         # Name and version, and nothing else: no rights line, no authors.
         e2e.check_equal(about["labels"], ["Ormel", "0.1.1"], "texts shown in the About panel")
         e2e.check_equal(about.get("count"), 1, "About panels open after choosing About twice")
+        # The application's own icon, and no text shown as if selected.
+        e2e.check_equal(about.get("logo"), "com.ormelcoaching.desktop", "the About panel's icon")
+        e2e.check_equal(about.get("selected", []), [], "texts shown selected in the About panel")
 
 
 def about_from_the_menu(ctx):
@@ -235,6 +243,22 @@ def about_from_the_menu(ctx):
         found = e2e.wait_until(about_windows, interval=0.1, what="the About window")
         e2e.check(len(found) == 1, "one About window expected, found %r" % found)
         e2e.check(app.proc.poll() is None, "the program ended")
+
+
+def about_keeps_hide_and_quit(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = keys_site(s)
+        app, window = focused_app(s, site)
+        choose(s, app, site, window, "Ormel", 0)
+        about = e2e.wait_until(lambda: [w for w in app.windows() if s.window_name(w) == "About Ormel"],
+                               interval=0.1, what="the About window")[0]
+        # With the About panel focused, Hide takes both windows away.
+        s.key(about, "ctrl+h")
+        e2e.wait_until(lambda: not app.windows(), what="Ctrl+H in About to hide every window of the program")
+        s.run(["xdotool", "windowactivate", str(about)], check=False)
+        e2e.wait_until(lambda: s.focused_window() == about, what="the About window to come back with the focus")
+        s.key(about, "ctrl+q")
+        e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q in the About panel")
 
 
 # ---- shortcuts while the page has the keyboard focus --------------------------------------------
@@ -465,6 +489,7 @@ if __name__ == "__main__":
         "menu_bar_order": menu_bar_order,
         "menu_titles_carry_the_desktop_name": menu_titles_carry_the_desktop_name,
         "about_panel_contents": about_panel_contents,
+        "about_keeps_hide_and_quit": about_keeps_hide_and_quit,
         "about_from_the_menu": about_from_the_menu,
         "quit_shortcut": quit_shortcut,
         "close_shortcut": close_shortcut,

@@ -8,8 +8,14 @@
 //   separator
 //   about-title <window title>
 //   about-label <text>
+//   about-logo <icon name, or empty>
+//   about-selected <text of a label that shows a selection>
 //   about-count <number of About windows after choosing About twice>
 //   done
+//
+// With ORMEL_E2E_PROBE_NOTICES=1 it reads the main window's in-window notices instead, until it
+// is ended by a signal: a line each time what they show changes,
+//   notices <number shown> <text of the first shown, or empty>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -54,6 +60,17 @@ GtkWidget* find_descendant(GtkWidget* root, GType type) {
         if (GtkWidget* found = find_descendant(c, type)) return found;
     }
     return nullptr;
+}
+
+void selected_labels(GtkWidget* root, std::vector<std::string>& out) {
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+        int start = 0;
+        int end = 0;
+        if (GTK_IS_LABEL(c) && gtk_widget_get_mapped(c) && gtk_label_get_selection_bounds(GTK_LABEL(c), &start, &end)) {
+            out.emplace_back(gtk_label_get_text(GTK_LABEL(c)));
+        }
+        selected_labels(c, out);
+    }
 }
 
 void mapped_labels(GtkWidget* root, std::vector<std::string>& out) {
@@ -185,9 +202,20 @@ private:
                 std::vector<std::string> texts;
                 mapped_labels(GTK_WIDGET(about), texts);
                 for (const std::string& t : texts) line({"about-label", t});
+                const char* logo = gtk_about_dialog_get_logo_icon_name(GTK_ABOUT_DIALOG(about));
+                line({"about-logo", logo != nullptr ? logo : ""});
                 line({"about-count", std::to_string(windows.size())});
-                gtk_window_destroy(about);
+                m_about = about;
                 m_step = 5;
+                return true;
+            }
+            case 5: {  // once a widget in it has the focus, what it shows selected
+                if (gtk_window_get_focus(m_about) == nullptr) return true;
+                std::vector<std::string> selected;
+                selected_labels(GTK_WIDGET(m_about), selected);
+                for (const std::string& t : selected) line({"about-selected", t});
+                gtk_window_destroy(m_about);
+                m_step = 6;
                 return true;
             }
             default:  // leave the way a user does
@@ -203,6 +231,45 @@ private:
     std::vector<GtkWidget*> m_items;
     std::size_t m_index = 0;
     GtkWidget* m_popover = nullptr;
+    GtkWindow* m_about = nullptr;
+};
+
+// Reads the notices shown over the main window's page (the theme's in-application notification
+// style) every 50 ms and prints each change.
+class notice_reader {
+public:
+    explicit notice_reader(GtkApplication* app) : m_app(app) {}
+
+    void start() { g_timeout_add(50, &notice_reader::tick, this); }
+
+private:
+    static void shown(GtkWidget* root, std::vector<std::string>& out) {
+        for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+            if (gtk_widget_has_css_class(c, "app-notification") && gtk_widget_get_mapped(c)) {
+                std::vector<std::string> texts;
+                mapped_labels(c, texts);
+                out.push_back(texts.empty() ? "" : texts.front());
+                continue;
+            }
+            shown(c, out);
+        }
+    }
+
+    static gboolean tick(gpointer self) {
+        auto* reader = static_cast<notice_reader*>(self);
+        GList* windows = gtk_application_get_windows(reader->m_app);
+        std::vector<std::string> now;
+        if (windows != nullptr) shown(GTK_WIDGET(windows->data), now);
+        const std::string state = std::to_string(now.size()) + "\t" + (now.empty() ? "" : now.front());
+        if (state != reader->m_last) {
+            reader->m_last = state;
+            line({"notices", state});
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    GtkApplication* m_app;
+    std::string m_last = "0\t";
 };
 
 }  // namespace
@@ -216,9 +283,15 @@ int main() {
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
     auto reader = std::make_unique<probe>(host.application());
-    builder->set_setup([start = *start, &reader](shell::app& app) {
+    auto notices = std::make_unique<notice_reader>(host.application());
+    const bool read_notices = std::string_view(g_getenv("ORMEL_E2E_PROBE_NOTICES") ? g_getenv("ORMEL_E2E_PROBE_NOTICES") : "") == "1";
+    builder->set_setup([start = *start, &reader, &notices, read_notices](shell::app& app) {
         auto made = policy::create_main_window(app, start);
-        if (made) reader->start();
+        if (made && read_notices) {
+            notices->start();
+        } else if (made) {
+            reader->start();
+        }
         return made;
     });
 

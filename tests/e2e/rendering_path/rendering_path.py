@@ -11,6 +11,7 @@ import ormel_e2e as e2e  # noqa: E402
 
 ENGINE = "WEBKIT_DISABLE_DMABUF_RENDERER"
 TOOLKIT = "GDK_DEBUG"
+RENDERER = "GSK_RENDERER"
 SKIP = 77
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>rendering</title>%s</head>
@@ -96,9 +97,11 @@ def engine_inherits_the_chosen_path(ctx):
         elif gpu_device_present():
             e2e.check_equal(env.get(ENGINE), None, ENGINE + " with a GPU")
             e2e.check_equal(env.get(TOOLKIT), None, TOOLKIT + " with a GPU")
+            e2e.check_equal(env.get(RENDERER), None, RENDERER + " with a GPU")
         else:
             e2e.check_equal(env.get(ENGINE), "1", ENGINE + " without a GPU")
             e2e.check_equal(env.get(TOOLKIT), "gl-disable", TOOLKIT + " without a GPU")
+            e2e.check_equal(env.get(RENDERER), "cairo", RENDERER + " without a GPU")
 
 
 def user_gdk_debug_is_kept(ctx):

@@ -160,9 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"leading_dash", "--new-window=https://example.org/"},
         refusal_case{"single_dash", "-"},
         refusal_case{"empty", ""},
-        refusal_case{"no_scheme", "example.org/page"},
-        refusal_case{"no_handler_for_scheme", "x-ormel-nothing:anything"}),
+        refusal_case{"no_scheme", "example.org/page"}),
     row_name);
+
+TEST_F(open_url_test, a_scheme_without_handler_is_told_in_the_users_words) {
+    const auto result = ormel::host::gtk::open_with_default_handler("x-ormel-nothing:anything");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().description, "No application is set up to open x-ormel-nothing: links");
+    EXPECT_FALSE(recorded());
+}
 
 TEST_F(open_url_test, withheld_variables_do_not_reach_the_handler) {
     g_setenv("ORMEL_TEST_WITHHELD", "the program's own", TRUE);

@@ -1,6 +1,7 @@
 #include "host/gtk/desktop.h"
 #include "menu/default_menu.h"
 #include "menu/desktop_shortcut.h"
+#include "menu/window_shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,47 @@ INSTANTIATE_TEST_SUITE_P(
                     desktop_case{"minimize", "Window", "Minimize", "<Primary>m"},
                     desktop_case{"zoom", "Window", "Zoom", ""},
                     desktop_case{"window_close", "Window", "Close Window", "<Primary>w"}),
+    row_name);
+
+// The window's page shortcuts as GTK reads them, and that none takes a key from the menu.
+struct page_shortcut_case {
+    std::string_view name;
+    std::string_view accelerator;
+    page_command command;
+};
+
+void PrintTo(const page_shortcut_case& c, std::ostream* os) { *os << c.accelerator; }
+
+class page_shortcuts : public testing::TestWithParam<page_shortcut_case> {};
+
+TEST_P(page_shortcuts, each_key_gives_its_command_and_none_is_the_menus) {
+    const page_shortcut_case& c = GetParam();
+    int found = 0;
+    for (const window_shortcut& s : window_shortcuts()) {
+        if (accelerator_text(s.keys) != c.accelerator) continue;
+        ++found;
+        EXPECT_EQ(s.command, c.command);
+    }
+    EXPECT_EQ(found, 1) << c.accelerator << " must be listed exactly once";
+
+    auto bar = build_default_menu({"Ormel", "0.1.1", "", std::nullopt, std::nullopt});
+    ASSERT_TRUE(bar.has_value());
+    for (const submenu& sub : bar->submenus) {
+        for (const item& it : sub.items) {
+            const auto keys = desktop_shortcut(it);
+            EXPECT_FALSE(keys && accelerator_text(*keys) == c.accelerator) << "taken by " << it.title;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    keys, page_shortcuts,
+    testing::Values(page_shortcut_case{"f5", "F5", page_command::reload},
+                    page_shortcut_case{"ctrl_r", "<Primary>r", page_command::reload},
+                    page_shortcut_case{"shift_f5", "<Shift>F5", page_command::reload_bypassing_cache},
+                    page_shortcut_case{"ctrl_shift_r", "<Primary><Shift>r", page_command::reload_bypassing_cache},
+                    page_shortcut_case{"alt_left", "<Alt>Left", page_command::go_back},
+                    page_shortcut_case{"alt_right", "<Alt>Right", page_command::go_forward}),
     row_name);
 
 TEST(accelerator_text, writes_modifiers_in_a_fixed_order) {

@@ -20,6 +20,7 @@ using ormel::test_support::row_name;
 
 const rp::variable dmabuf_off{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
 const rp::variable gl_off{"GDK_DEBUG", "gl-disable"};
+const rp::variable cairo{"GSK_RENDERER", "cairo"};
 
 struct path_case {
     const char* name;
@@ -49,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         path_case{"gpu_keeps_every_default", true, {}, {{}, acceleration::engine_default}},
         path_case{"gpu_with_user_variables", true, {{"GDK_DEBUG", "events"}},
                   {{}, acceleration::engine_default}},
-        path_case{"no_gpu_turns_gl_off_everywhere", false, {}, {{dmabuf_off, gl_off}, acceleration::never}},
+        path_case{"no_gpu_turns_gl_off_everywhere", false, {}, {{dmabuf_off, gl_off, cairo}, acceleration::never}},
+        path_case{"no_gpu_user_renderer_kept", false, {{"GSK_RENDERER", "ngl"}},
+                  {{dmabuf_off, gl_off}, acceleration::never}},
         path_case{"no_gpu_user_gdk_debug_kept", false, {{"GDK_DEBUG", "events"}},
                   {{dmabuf_off}, acceleration::never}},
         path_case{"no_gpu_empty_gdk_debug_counts_as_set", false, {{"GDK_DEBUG", ""}},
@@ -59,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         path_case{"no_gpu_user_engine_variable_and_gdk_debug", false,
                   {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"GDK_DEBUG", "gl-disable"}},
                   {{}, acceleration::engine_default}},
-        path_case{"no_gpu_other_variables_ignored", false, {{"GSK_RENDERER", "cairo"}, {"GTK_A11Y", "none"}},
-                  {{dmabuf_off, gl_off}, acceleration::never}}),
+        path_case{"no_gpu_other_variables_ignored", false, {{"GTK_A11Y", "none"}, {"GDK_BACKEND", "x11"}},
+                  {{dmabuf_off, gl_off, cairo}, acceleration::never}}),
     row_name);
 
 // A device folder laid out in a temporary directory.

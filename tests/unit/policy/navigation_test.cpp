@@ -145,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct recording_shell {
     std::vector<std::string> opened;
     std::vector<std::string> navigated;
+    std::vector<std::string> told;
     bool open_fails = false;
 
     [[nodiscard]] policy::shell_actions actions() {
@@ -158,6 +159,7 @@ struct recording_shell {
             .navigate_main_later = [this](std::string target) {
                 navigated.push_back(std::move(target));
             },
+            .tell_user = [this](std::string_view text) { told.emplace_back(text); },
         };
     }
 };
@@ -184,6 +186,7 @@ TEST_P(navigation_callbacks, on_navigation_allows_internal_and_hands_out_the_res
         *row.opened ? std::vector<std::string>{row.opened} : std::vector<std::string>{};
     EXPECT_EQ(m_shell.opened, expected);
     EXPECT_TRUE(m_shell.navigated.empty());
+    EXPECT_TRUE(m_shell.told.empty()) << "a hand-over that worked is not told";
 }
 
 TEST_P(navigation_callbacks, on_new_window_always_denies) {
@@ -208,6 +211,10 @@ TEST_P(navigation_callbacks, a_failed_hand_over_changes_nothing) {
     EXPECT_EQ(allows(policy::on_navigation(m_reference, actions, parsed(row.target))), row.internal);
     EXPECT_EQ(policy::on_new_window(m_reference, actions, parsed(row.target), {}),
               new_window_answer::deny);
+    // The user hears of each failed hand-over, in the hand-over's own words, and of nothing else.
+    const std::vector<std::string> expected_told =
+        *row.opened ? std::vector<std::string>{"no handler", "no handler"} : std::vector<std::string>{};
+    EXPECT_EQ(m_shell.told, expected_told);
 }
 
 INSTANTIATE_TEST_SUITE_P(
