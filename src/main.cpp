@@ -28,11 +28,14 @@ namespace {
 
 int main() {
     using namespace ormel;
+    // First of all: a SIGTERM or SIGINT from now on ends the program cleanly.
+    host::gtk::gtk_host::hold_quit_signals();
     trace::stage("main");
 
     // First, before any thread exists: the platform settles how it renders, in the process
-    // environment that the toolkit and the web engine read once.
-    host::gtk::gtk_host host("com.ormelcoaching.desktop");
+    // environment that the toolkit and the web engine read once. The start address, which may
+    // carry a password, is not passed on to the programs links are handed to.
+    host::gtk::gtk_host host("com.ormelcoaching.desktop", {std::string(policy::app_url_variable)});
 
     auto start_url = policy::select_start_url(process_environment, ORMEL_DEFAULT_APP_URL);
     if (!start_url) fatal(start_url.error().description);
