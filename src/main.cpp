@@ -24,12 +24,17 @@ namespace {
     std::abort();
 }
 
+// Before the start-up code of any library the program links runs (which takes tens of
+// milliseconds): from then on a SIGTERM or SIGINT ends the program cleanly, once it runs its loop.
+void hold_quit_signals_at_start() {
+    ormel::host::gtk::gtk_host::hold_quit_signals();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const hold_quit_signals_entry)() = &hold_quit_signals_at_start;
+
 }  // namespace
 
 int main() {
     using namespace ormel;
-    // First of all: a SIGTERM or SIGINT from now on ends the program cleanly.
-    host::gtk::gtk_host::hold_quit_signals();
     trace::stage("main");
 
     // First, before any thread exists: the platform settles how it renders, in the process

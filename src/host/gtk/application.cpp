@@ -40,6 +40,7 @@ gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld
     // variables once, and setting them later would race with other threads' getenv.
     rendering_path::apply(m_rendering);
     for (const auto& v : m_rendering.to_set) m_own_variables.emplace_back(v.name);
+    m_unusable_data_folder = check_data_folders(m_application_id);
     // Before GTK starts: the web engine names its data and cache directories after the program
     // name, which GtkApplication would otherwise take from the executable's file name.
     g_set_prgname(m_application_id.c_str());

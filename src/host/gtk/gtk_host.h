@@ -118,6 +118,8 @@ private:
     std::vector<std::string> m_own_variables;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitNetworkSession> m_session;
+    // The website data folder that cannot be used, with the reason: the session is ephemeral.
+    std::optional<std::string> m_unusable_data_folder;
     std::function<void()> m_on_ready;
     bool m_ready_called = false;
     std::vector<guint> m_signal_sources;
@@ -137,6 +139,11 @@ private:
 /// = the view).
 [[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
 
+/// web_view.cpp: the website data and cache folders of `application_id`, made when missing and
+/// tried for writing; the first that cannot be used, with the reason, or nothing. Drops an
+/// XDG_DATA_HOME or XDG_CACHE_HOME that names no usable folder from the environment, so call it
+/// before any thread exists and before GLib reads the user's folders.
+[[nodiscard]] std::optional<std::string> check_data_folders(std::string_view application_id);
 /// web_view.cpp: makes the web view of `entry` (not yet loading), with the native channel when
 /// `entry` has a channel callback, then `scripts` in order.
 [[nodiscard]] std::expected<WebKitWebView*, error> make_web_view(view_entry& entry,

@@ -31,6 +31,9 @@ struct page_recovery {
     // The address the offline page stands for, and why; empty while a real page shows.
     std::string unreachable;
     std::optional<recovery::load_failure> cause;
+    // The address of the last document of the application that committed: the view forgets its
+    // address when its process is gone before the load has committed.
+    std::string last_address;
     // The next commit is the window's own page, not a document of the hosted application.
     bool own_page_pending = false;
     gulong network_handler = 0;
@@ -70,7 +73,7 @@ gboolean on_reload_due(gpointer data) {
     state->reload_timer = 0;
     guarded([&] {
         const char* uri = webkit_web_view_get_uri(state->view);
-        const std::string address = uri != nullptr ? uri : "";
+        const std::string address = uri != nullptr && *uri != '\0' ? uri : state->last_address;
         if (state->crashes.on_process_ended(std::chrono::steady_clock::now()) ==
             recovery::crash_bound::action::reload) {
             webkit_web_view_reload(state->view);
@@ -198,6 +201,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
         if (page_recovery* state = recovery_of(view)) {
             if (!std::exchange(state->own_page_pending, false)) {
                 // A document of the application is back: the offline page is over.
+                if (const char* uri = webkit_web_view_get_uri(view)) state->last_address = uri;
                 cancel_retry(*state);
                 state->unreachable.clear();
                 state->cause.reset();

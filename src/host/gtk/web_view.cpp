@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +56,8 @@ namespace {
 
 using glib_text = std::unique_ptr<gchar, decltype(&g_free)>;
 
-// Why `folder` cannot hold the website data (it cannot be made, or nothing can be written in
-// it), or nothing when it can. The engine would otherwise end the program when it tries.
+// Why `folder` cannot hold website data (it cannot be made, or nothing can be written in it),
+// or nothing when it can.
 [[nodiscard]] std::optional<std::string> unusable_folder_reason(const char* folder) {
     if (g_mkdir_with_parents(folder, 0700) != 0) return std::string(g_strerror(errno));
     if (g_file_test(folder, G_FILE_TEST_IS_DIR) == FALSE) return std::string(g_strerror(ENOTDIR));
@@ -70,22 +71,47 @@ using glib_text = std::unique_ptr<gchar, decltype(&g_free)>;
 
 }  // namespace
 
+std::optional<std::string> check_data_folders(std::string_view application_id) {
+    const std::string id(application_id);
+    std::optional<std::string> problem;
+    // The engine's sandbox binds folders below these into the page's process and cannot start
+    // when one of them names something that is no folder: such a variable is dropped for this
+    // run (the session keeps nothing anyway).
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        const auto reason = unusable_folder_reason(value);
+        if (!reason) continue;
+        if (!problem) {
+            const glib_text folder(g_build_filename(value, id.c_str(), nullptr), &g_free);
+            problem = std::string(folder.get()) + " (" + *reason + ")";
+        }
+        unsetenv(variable);
+    }
+    if (problem) return problem;
+    for (const char* base : {g_get_user_data_dir(), g_get_user_cache_dir()}) {
+        const glib_text folder(g_build_filename(base, id.c_str(), nullptr), &g_free);
+        if (const auto reason = unusable_folder_reason(folder.get())) {
+            return std::string(folder.get()) + " (" + *reason + ")";
+        }
+    }
+    return std::nullopt;
+}
+
 WebKitNetworkSession* gtk_host::network_session() {
     if (m_session) return m_session.get();
+    if (m_unusable_data_folder) {
+        // The page still shows; only this launch's website data is lost when it ends.
+        std::fprintf(stderr, "ormel-desktop: cannot use the folder %s; this session keeps no website data\n",
+                     m_unusable_data_folder->c_str());
+        m_session = gobject_ptr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+        return m_session.get();
+    }
     // The application's own persistent store, named after the application id:
     // $XDG_DATA_HOME/<id> and $XDG_CACHE_HOME/<id>. Cookies need a file of their own to survive a
     // restart.
     const glib_text data_dir(g_build_filename(g_get_user_data_dir(), m_application_id.c_str(), nullptr), &g_free);
     const glib_text cache_dir(g_build_filename(g_get_user_cache_dir(), m_application_id.c_str(), nullptr), &g_free);
-    for (const char* folder : {data_dir.get(), cache_dir.get()}) {
-        const auto reason = unusable_folder_reason(folder);
-        if (!reason) continue;
-        // The page still shows; only this launch's website data is lost when it ends.
-        std::fprintf(stderr, "ormel-desktop: cannot use the folder %s (%s); this session keeps no website data\n",
-                     folder, reason->c_str());
-        m_session = gobject_ptr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
-        return m_session.get();
-    }
     m_session = gobject_ptr<WebKitNetworkSession>::adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
     const glib_text cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr), &g_free);
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(m_session.get()),

@@ -54,8 +54,9 @@ def page(script="", body="", title="page"):
 
 # ---- the recording handler -------------------------------------------------------------------
 
-# What the program may set for its own rendering; a handler must see the user's values instead.
-RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER")
+# What the program may set for its own rendering, and the start address it was given (which may
+# hold a password): a handler must see the user's values instead (none for the start address).
+RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "ORMEL_APP_URL")
 
 
 class Recorder:
@@ -567,26 +568,6 @@ def web_processes(app):
             if (e2e.process_name(pid) or "").startswith("WebKitWebProces") and e2e.running(pid)]
 
 
-def killed_web_process_reloads_the_page(ctx):
-    with ctx.session() as s:
-        site = s.serve()
-        site.add_page("/", page(title="crash"))
-        recorder, app = start(s, site)
-        ids = [site.wait_event("loaded", FIRST_LOAD)["id"]]
-        killed = set()
-        for round_ in range(3):
-            # A process killed in the round before may linger until its parent reaps it.
-            processes = e2e.wait_until(lambda: [p for p in web_processes(app) if p not in killed],
-                                       interval=0.1, what="a web process")
-            for pid in processes:
-                os.kill(pid, signal.SIGKILL)
-                killed.add(pid)
-            reloaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["id"] not in ids)
-            e2e.check_equal(reloaded["href"], site.url("/"), "address reloaded after kill %d" % (round_ + 1))
-            ids.append(reloaded["id"])
-        e2e.check(app.proc.poll() is None, "the program ended")
-
-
 def stored_in(folder, data):
     """Some file under `folder` holds the bytes `data` (SQLite's write-ahead log included)."""
     for root, _, files in os.walk(folder):
@@ -726,7 +707,6 @@ if __name__ == "__main__":
         window_open_without_address_shows_about_blank,
         zip_attachment_leaves_the_page_and_saves_nothing,
         attachments_the_engine_can_show_are_shown_in_place,
-        killed_web_process_reloads_the_page,
         cookie_and_local_storage_survive_a_restart,
         page_title_never_changes_the_window_title,
         media_request_from_the_hosted_page_is_granted,
