@@ -6,7 +6,9 @@ appends its arguments to a file. No real browser or mail client is ever started.
 
 What a scenario checks was not handed out is settled by a sentinel: the page follows SENTINEL
 last, and once its handler has run and no other handler is still running, every address the
-program handed out before it has been recorded.
+program handed out before it has been recorded. The program hands out at most one address per
+page without a click, so a sentinel that comes after another hand-out is followed on a real click
+(SENTINEL_BUTTON, settled_by_click).
 """
 
 import os
@@ -50,6 +52,10 @@ button{position:fixed;inset:0;width:100%%;height:100%%;background:#f00;border:0}
 
 def page(script="", body="", title="page"):
     return PAGE % {"title": title, "report": e2e.REPORT_JS, "body": body, "script": script}
+
+
+# A full-window button that follows the sentinel when clicked.
+SENTINEL_BUTTON = "<button onclick=\"follow('%s')\">sentinel</button>" % SENTINEL
 
 
 # ---- the recording handler -------------------------------------------------------------------
@@ -146,6 +152,12 @@ class Recorder:
         return [a for a in self.quiet() if a != SENTINEL]
 
 
+def settled_by_click(session, app, recorder):
+    """Clicks the page's SENTINEL_BUTTON; returns what was handed out before it."""
+    click_page(session, app)
+    return recorder.settled()
+
+
 def start(session, site, path="/", app_url=None):
     recorder = Recorder(session)
     app = session.launch(app_url=app_url or site.url(path))
@@ -176,12 +188,16 @@ def links_to_other_hosts_go_out(ctx):
             "mailto:coach@example.com?subject=Bonjour",
             "tel:+33123456789",
         ]
-        script = "(async () => { await sleep(300);\n%s\n await sleep(300); report({event: 'done', id}); follow(%r); })();" % (
-            "\n".join("follow(%r); await sleep(200);" % u for u in outside + ["sms:+33123456789"]), SENTINEL)
-        site.add_page("/", page(script))
+        # Each click on the full-window button follows the next address, the sentinel last.
+        script = "const next = %r; b.onclick = () => { report({event: 'click', id}); follow(next.shift()); };" % (
+            outside + ["sms:+33123456789", SENTINEL])
+        site.add_page("/", page(script, body="<button id=b>next</button>"))
         recorder, app = start(s, site, app_url=local_url(site))
         loaded = site.wait_event("loaded", FIRST_LOAD)
-        site.wait_event("done")
+        for n in range(len(outside) + 2):
+            click_page(s, app)
+            e2e.wait_until(lambda: len([r for r in site.reports() if r.get("event") == "click"]) > n,
+                           what="click %d to reach the page" % (n + 1))
         e2e.check_equal(recorder.settled(), outside, "addresses handed to the desktop")
         check_stayed(site, loaded)
         # The program's own rendering choices stay with it; the user's reach the handler.
@@ -285,14 +301,14 @@ def http_on_https_start_host_goes_out(ctx):
         plain = "http://localhost:%d/plain" % site.port
         site.add_page("/", page("""(async () => {
           await sleep(300); follow(%r); await sleep(500);
-          report({event: 'done', id}); follow(%r);
-        })();""" % (plain, SENTINEL)))
+          report({event: 'done', id});
+        })();""" % plain, body=SENTINEL_BUTTON))
         recorder = Recorder(s)
-        s.launch(app_url=start_url, binary=wrapper)
+        app = s.launch(app_url=start_url, binary=wrapper)
         loaded = site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(loaded["href"], start_url, "start page")
         site.wait_event("done")
-        e2e.check_equal(recorder.settled(), [plain], "addresses handed to the desktop")
+        e2e.check_equal(settled_by_click(s, app, recorder), [plain], "addresses handed to the desktop")
         check_stayed(site, loaded)
 
 
@@ -310,14 +326,13 @@ def iframe_on_other_host_stays_empty_and_goes_out(ctx):
             let where;
             try { where = f.contentWindow.location.href; } catch (e) { where = 'cross-origin: ' + e; }
             report({event: 'frame', id, where});
-            follow(%r);
           }, 1500);
-        """ % (frame, SENTINEL)
-        site.add_page("/", page(script))
+        """ % frame
+        site.add_page("/", page(script, body=SENTINEL_BUTTON))
         recorder, app = start(s, site)
         loaded = site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(site.wait_event("frame")["where"], "about:blank", "address in the iframe")
-        e2e.check_equal(recorder.settled(), [frame], "addresses handed to the desktop")
+        e2e.check_equal(settled_by_click(s, app, recorder), [frame], "addresses handed to the desktop")
         check_stayed(site, loaded)
 
 
@@ -423,15 +438,14 @@ def window_open_from_a_script_without_a_click_follows_the_policy(ctx):
           const got = [window.open(%r), window.open('/second')].map(w => w === null ? 'null' : typeof w);
           report({event: 'opened', id, got});
         }, 300);""" % target))
-        site.add_page("/second", page("addEventListener('load', () => setTimeout(() => follow(%r), 100));"
-                                      % SENTINEL, title="second"))
+        site.add_page("/second", page(body=SENTINEL_BUTTON, title="second"))
         recorder, app = start(s, site)
         site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(site.wait_event("opened")["got"], ["null", "null"], "what window.open returned")
         second = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("/second"))
         e2e.check_equal(second["href"], site.url("/second"), "address loaded in the window")
         # The handler runs on its own: what was handed out is known once the sentinel is in.
-        e2e.check_equal(recorder.settled(), [target], "addresses handed to the desktop")
+        e2e.check_equal(settled_by_click(s, app, recorder), [target], "addresses handed to the desktop")
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
 
 
