@@ -28,6 +28,8 @@ struct page_recovery {
     guint reload_timer = 0;
     guint retry_timer = 0;
     unsigned retry_attempt = 0;
+    // When the unreachable address was last asked for (g_get_monotonic_time).
+    gint64 last_attempt = 0;
     // The address the offline page stands for, and why; empty while a real page shows.
     std::string unreachable;
     std::optional<recovery::load_failure> cause;
@@ -141,7 +143,9 @@ gboolean on_retry_due(gpointer data) {
     auto* state = static_cast<page_recovery*>(data);
     state->retry_timer = 0;
     guarded([&] {
-        if (!state->unreachable.empty()) webkit_web_view_load_uri(state->view, state->unreachable.c_str());
+        if (state->unreachable.empty()) return;
+        state->last_attempt = g_get_monotonic_time();
+        webkit_web_view_load_uri(state->view, state->unreachable.c_str());
     });
     return G_SOURCE_REMOVE;
 }
@@ -152,6 +156,7 @@ void show_offline(page_recovery& state, recovery::load_failure cause, std::strin
                      std::string(recovery::cause_text(cause)).c_str(), detail);
     }
     cancel_retry(state);
+    if (address != state.unreachable) state.last_attempt = g_get_monotonic_time();
     state.unreachable = std::move(address);
     state.cause = cause;
     show_own_page(state, recovery::offline_page(cause, state.unreachable), state.unreachable);
@@ -189,8 +194,14 @@ void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
             state->cause == recovery::load_failure::certificate) {
             return;
         }
+        // The network is back: try again at once, the back-off starting afresh, but never sooner
+        // than the shortest delay after the last try (a network comes back in several reports).
         cancel_retry(*state);
-        webkit_web_view_load_uri(state->view, state->unreachable.c_str());
+        state->retry_attempt = 0;
+        const gint64 since = g_get_monotonic_time() - state->last_attempt;
+        const gint64 shortest = std::chrono::microseconds(recovery::shortest_retry_delay).count();
+        const auto wait = static_cast<guint>(since >= shortest ? 0 : (shortest - since) / 1000);
+        state->retry_timer = g_timeout_add(wait, &on_retry_due, state);
     });
 }
 

@@ -10,6 +10,8 @@ sentinel last: a click is always handed out, whatever the page did before it.
 import os
 import signal
 import socket
+import ssl
+import subprocess
 import sys
 import time
 
@@ -306,6 +308,55 @@ def offline_page_reloads_by_itself_once_the_server_listens(ctx):
         e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the offline page to go")
 
 
+def untrusted_certificate_shows_the_certificate_page(ctx):
+    """A server whose certificate nobody vouches for: the page is never asked for, and the
+    window's own page says why, with no way to go on."""
+    with ctx.session() as s:
+        d = os.path.join(s.dir, "tls")
+        os.makedirs(d)
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                        "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", "site.key",
+                        "-out", "site.crt"], cwd=d, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        site = s.serve()
+        site.add_page("/", nav.page(title="secret"))
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(d, "site.crt"), os.path.join(d, "site.key"))
+        site.server.socket = context.wrap_socket(site.server.socket, server_side=True, do_handshake_on_connect=False)
+        app = s.launch(app_url="https://localhost:%d/" % site.port)
+        window = app.window()
+        wait_stderr(app, "cannot reach")
+        e2e.wait_until(lambda: shows_own_page(s, window), interval=0.2, what="the certificate page to show")
+        line = [line for line in app.stderr().splitlines() if "cannot reach" in line][0]
+        e2e.check("a certificate problem" in line, "the cause in %r" % line)
+        e2e.check_equal(page_loads(site), [], "requests for the page over the untrusted connection")
+
+
+def read_only_home_shows_the_page_with_an_ephemeral_session(ctx):
+    """HOME (and the data folders in it) mounted read-only, in a private mount namespace."""
+    with ctx.session() as s:
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if probe.returncode != 0:
+            print("SKIP: no private mount namespace here")
+            sys.exit(77)
+        site = s.serve()
+        site.add_page("/", nav.page(title="page"))
+        home = s.env["HOME"]
+        wrapper = os.path.join(s.dir, "run-with-read-only-home")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\nexec unshare --mount --propagation private sh -c '
+                    '\'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$1"\' "%s" "%s"\n'
+                    % (home, ctx.binary))
+        os.chmod(wrapper, 0o755)
+        app = s.launch(app_url=site.url("/"), binary=wrapper)
+        loaded = site.wait_event("loaded", FIRST_LOAD)
+        e2e.check_equal(loaded["href"], site.url("/"), "address the window loaded")
+        lines = [line for line in app.stderr().splitlines() if "cannot use the folder" in line]
+        e2e.check_equal(len(lines), 1, "lines about the folder (%r)" % lines)
+        e2e.check(home in lines[0] and "Read-only file system" in lines[0], "the line names folder and reason")
+        e2e.check_equal(os.listdir(s.env["XDG_DATA_HOME"]), [], "files written under the data folder")
+
+
 def policy_cancelled_page_shows_no_offline_page(ctx):
     """A link to another host is cancelled (and handed out): the page stays, no offline page."""
     with ctx.session() as s:
@@ -342,6 +393,8 @@ SCENARIOS = {
     "retry_loads_the_page_once_the_server_listens": retry_loads_the_page_once_the_server_listens,
     "offline_page_reloads_by_itself_once_the_server_listens": offline_page_reloads_by_itself_once_the_server_listens,
     "policy_cancelled_page_shows_no_offline_page": policy_cancelled_page_shows_no_offline_page,
+    "untrusted_certificate_shows_the_certificate_page": untrusted_certificate_shows_the_certificate_page,
+    "read_only_home_shows_the_page_with_an_ephemeral_session": read_only_home_shows_the_page_with_an_ephemeral_session,
 }
 
 if __name__ == "__main__":
