@@ -23,8 +23,9 @@ public:
 
     enum class action { reload, show_stopped_page };
 
-    /// The web process ended at `now`: reload, or stop and show the window's own page. Stays at
-    /// `show_stopped_page` for every later end until the user acts.
+    /// The web process ended at `now`: reload, or stop and show the window's own page. An end
+    /// that comes while the last `limit` ends still fall within `span` stops again; the user's
+    /// action, or a quiet `span`, lets the next end reload.
     [[nodiscard]] action on_process_ended(clock::time_point now);
 
     /// The user loaded or reloaded a page: the count starts afresh.

@@ -62,7 +62,8 @@ public:
     explicit gtk_host(std::string application_id, std::vector<std::string> withheld_variables = {});
 
     /// Makes SIGTERM and SIGINT that arrive before run() has started end the program like a quit
-    /// (status 0) once it runs, instead of killing it. Call it first thing in main.
+    /// (status 0) once it runs, instead of killing it. Call it before anything else: the program
+    /// does so before the start-up code of the libraries it links.
     static void hold_quit_signals() noexcept;
     ~gtk_host() override;
 
