@@ -102,9 +102,9 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
     // main thread.
     auto context = m_registry.scheme_context_of(request.webview_label);
     if (!context) context = m_shell_scheme.unknown_webview();
-    m_tasks.submit([context = std::move(context), address = std::move(request.url),
-                    respond = std::move(respond)]() mutable {
-        respond(manifest::answer_shell_request(*context, address));
+    m_tasks.submit([context = std::move(context), method = std::move(request.method),
+                    address = std::move(request.url), respond = std::move(respond)]() mutable {
+        respond(manifest::answer_shell_request(*context, method, address));
     });
 }
 

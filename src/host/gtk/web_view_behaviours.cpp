@@ -1,5 +1,5 @@
 // The web view's own behaviours: the settings and website policies it is made with, and what it
-// does with responses, downloads, capture requests and a lost web process. Script dialogs (alert,
+// does with responses, downloads and capture requests (page_recovery.cpp: a lost web process). Script dialogs (alert,
 // confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
 // never observed, so the window keeps its own.
 #include "host/gtk/guarded.h"
@@ -107,16 +107,6 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     return TRUE;
 }
 
-// ---- A lost web process -------------------------------------------------------------------------
-
-// Whatever ended the page's process, the page comes back: the current address is loaded again,
-// as often as it takes.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-    guarded([&] {
-        webkit_web_view_reload(view);
-    });
-}
-
 }  // namespace
 
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry) {
@@ -124,7 +114,7 @@ void attach_web_view_behaviours(gtk_host& host, view_entry& entry) {
     g_signal_connect(entry.view, "decide-policy", G_CALLBACK(on_decide_response), &entry);
     g_signal_connect(entry.view, "permission-request", G_CALLBACK(on_permission_request), &entry);
     attach_file_chooser(entry);
-    g_signal_connect(entry.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &entry);
+    attach_page_recovery(entry);
 }
 
 }  // namespace ormel::host::gtk
