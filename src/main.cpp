@@ -45,6 +45,13 @@ namespace {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Before the start-up code of any library the program links runs (which takes tens of
+// milliseconds): from then on a SIGTERM or SIGINT ends the program cleanly, once it runs its loop.
+void hold_quit_signals_at_start() {
+    ormel::host::gtk::gtk_host::hold_quit_signals();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const hold_quit_signals_entry)() = &hold_quit_signals_at_start;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,8 +60,9 @@ int main(int argc, char** argv) {
     if (const auto answered = answer_command_line(argc, argv)) return *answered;
 
     // First, before any thread exists: the platform settles how it renders, in the process
-    // environment that the toolkit and the web engine read once.
-    host::gtk::gtk_host host("com.ormelcoaching.desktop");
+    // environment that the toolkit and the web engine read once. The start address, which may
+    // carry a password, is not passed on to the programs links are handed to.
+    host::gtk::gtk_host host("com.ormelcoaching.desktop", {std::string(policy::app_url_variable)});
 
     auto start_url = policy::select_start_url(process_environment, ORMEL_DEFAULT_APP_URL);
     if (!start_url) fatal(start_url.error().description);

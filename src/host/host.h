@@ -121,6 +121,9 @@ struct webview_options {
     /// `postMessage(s)` hands the string `s` to this callback, before the view's scripts run.
     /// Only the top document can reach the channel; sub-frames cannot. Unset: no channel.
     channel_message_callback on_channel_message;
+    /// A new document has started in the view's main frame (its load has committed). Unset:
+    /// nobody is told.
+    std::function<void()> on_document_started;
 };
 
 /// A size in physical (device) pixels: logical units times the display's scale factor.
@@ -159,9 +162,6 @@ struct window_events {
     std::function<void(double scale_factor, physical_size inner)> on_scale_changed;
     /// The desktop's appearance changed while the window was open.
     std::function<void(appearance)> on_appearance_changed;
-    /// The window's web view has started a new main-frame document (first load, navigation,
-    /// reload): what the earlier document set up in the page is gone.
-    std::function<void()> on_new_document;
 };
 
 // ---- Custom URI schemes -----------------------------------------------------------------------
@@ -282,7 +282,8 @@ public:
     /// Hands `url`, the text of an absolute URL, to the desktop's default handler for its scheme,
     /// as exactly one argument; returns once the handler has started, never waiting for it. A text
     /// that does not begin with a URL scheme is refused, so a handler can never read it as an
-    /// option. The handler starts without the variables the host set for its own rendering.
+    /// option. The handler starts without the variables the host set for its own rendering, and
+    /// without those the host was made to withhold.
     [[nodiscard]] virtual std::expected<void, error> open_with_default_handler(std::string_view url) = 0;
 
     /// Shows `text`, a short sentence for the user, as a notice inside the window labelled

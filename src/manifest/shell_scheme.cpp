@@ -108,4 +108,22 @@ host::scheme_response answer_shell_request(const shell_request_context& context,
     return last_resort;
 }
 
+host::scheme_response answer_shell_request(const shell_request_context& context, std::string_view method,
+                                           std::string_view address) noexcept {
+    if (method == "GET") return answer_shell_request(context, address);
+    if (method == "HEAD") {
+        auto response = answer_shell_request(context, address);
+        response.body.clear();
+        return response;
+    }
+    // Assets are only ever read.
+    host::scheme_response refused;
+    refused.status = 405;
+    try {
+        refused.headers = {{"Access-Control-Allow-Origin", context.window_origin}, {"Allow", "GET, HEAD"}};
+    } catch (...) {
+    }
+    return refused;
+}
+
 }  // namespace ormel::manifest

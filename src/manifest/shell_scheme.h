@@ -40,4 +40,11 @@ struct shell_request_context {
 [[nodiscard]] host::scheme_response answer_shell_request(const shell_request_context& context,
                                                   std::string_view address) noexcept;
 
+/// The response to a request with `method` for `address`: GET as above; HEAD the same status
+/// and headers without a body; any other method status 405 with an Allow header and an empty
+/// body. Never throws; safe to call from any thread at once.
+[[nodiscard]] host::scheme_response answer_shell_request(const shell_request_context& context,
+                                                         std::string_view method,
+                                                         std::string_view address) noexcept;
+
 }  // namespace ormel::manifest

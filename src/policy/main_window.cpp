@@ -1,7 +1,10 @@
 #include "policy/main_window.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "policy/handout_limit.h"
 #include "policy/media_permission.h"
 #include "policy/navigation.h"
 
@@ -25,21 +28,61 @@ shell_actions actions_for(shell::app_handle app) {
     };
 }
 
+// The window's hand-out limit, shared by its callbacks. What a document held back is said on
+// standard error once the document is over (or the window is), so the line gives the full count.
+class handout_gate {
+public:
+    handout_gate() = default;
+    handout_gate(const handout_gate&) = delete;
+    handout_gate& operator=(const handout_gate&) = delete;
+    ~handout_gate() { report(m_limit.start_document()); }
+
+    [[nodiscard]] bool admit(bool user_gesture) {
+        return m_limit.admit(user_gesture, handout_limit::clock::now());
+    }
+    void start_document() { report(m_limit.start_document()); }
+
+private:
+    static void report(std::size_t held_back) {
+        if (held_back == 0) return;
+        std::fprintf(stderr,
+                     "ormel-desktop: the page asked without a click to open %zu more outside address%s; "
+                     "not handed to the desktop\n",
+                     held_back, held_back == 1 ? "" : "es");
+    }
+
+    handout_limit m_limit;
+};
+
+// `actions` whose hand-outs pass the window's limit, for one request made with or without a
+// user gesture.
+shell_actions limited(const shell_actions& actions, handout_gate& gate, bool user_gesture) {
+    return {
+        .open_url = [&actions, &gate, user_gesture](std::string_view target) -> std::expected<void, error> {
+            if (!gate.admit(user_gesture)) return std::unexpected(error{"held back: no user gesture"});
+            return actions.open_url(target);
+        },
+        .navigate_main_later = actions.navigate_main_later,
+    };
+}
+
 }  // namespace
 
 std::expected<void, error> create_main_window(shell::app& app, const url::url& start_url) {
     // Each callback owns its own copy of the start URL and its own handle to the application;
-    // nothing is shared between them.
-    host::navigation_callback on_navigation = [reference = start_url, actions = actions_for(app.handle())](
-                                                 const host::navigation_request& request) {
+    // nothing is shared between them but the hand-out limit.
+    auto limit = std::make_shared<handout_gate>();
+    host::navigation_callback on_navigation = [reference = start_url, actions = actions_for(app.handle()),
+                                               limit](const host::navigation_request& request) {
         return judge_navigation(request, [&](const url::url& target) {
-            return policy::on_navigation(reference, actions, target);
+            return policy::on_navigation(reference, limited(actions, *limit, request.user_gesture), target);
         });
     };
-    host::new_window_callback on_new_window = [reference = start_url, actions = actions_for(app.handle())](
-                                                 const host::new_window_request& request) {
+    host::new_window_callback on_new_window = [reference = start_url, actions = actions_for(app.handle()),
+                                               limit](const host::new_window_request& request) {
         return judge_new_window(request, [&](const url::url& target, const host::window_features& features) {
-            return policy::on_new_window(reference, actions, target, features);
+            return policy::on_new_window(reference, limited(actions, *limit, request.user_gesture), target,
+                                         features);
         });
     };
     // Camera and microphone only while the view shows the hosted application.
@@ -63,6 +106,7 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         .on_new_window = std::move(on_new_window),
         .on_media_request = std::move(on_media_request),
         .on_channel_message = {},  // the shell attaches the page calls' channel itself
+        .on_document_started = [limit] { limit->start_document(); },
     };
     auto created = app.create_webview_window(std::move(window), std::move(webview));
     if (!created) return std::unexpected(std::move(created.error()));

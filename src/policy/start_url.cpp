@@ -9,7 +9,7 @@ namespace ormel::policy {
 
 namespace {
 
-constexpr std::string_view variable_name = "ORMEL_APP_URL";
+constexpr std::string_view variable_name = app_url_variable;
 
 bool is_white_space(char32_t c) {
     constexpr std::array<char32_t, 9> singles = {0x20,   0x85,   0xA0,   0x1680, 0x2028,

@@ -14,6 +14,9 @@
 
 namespace ormel::policy {
 
+/// The variable that names the start address (and may hold a user name and password).
+inline constexpr std::string_view app_url_variable = "ORMEL_APP_URL";
+
 /// The message that stops the program when no candidate is usable.
 inline constexpr std::string_view no_usable_candidate = "DEFAULT_APP_URL est une URL valide";
 

@@ -103,9 +103,9 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
     // main thread.
     auto context = m_registry.scheme_context_of(request.webview_label);
     if (!context) context = m_shell_scheme.unknown_webview();
-    m_tasks.submit([context = std::move(context), address = std::move(request.url),
-                    respond = std::move(respond)]() mutable {
-        respond(manifest::answer_shell_request(*context, address));
+    m_tasks.submit([context = std::move(context), method = std::move(request.method),
+                    address = std::move(request.url), respond = std::move(respond)]() mutable {
+        respond(manifest::answer_shell_request(*context, method, address));
     });
 }
 
@@ -130,6 +130,7 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
     }
 
     webview.on_navigation = with_extension_vetoes(std::move(webview.on_navigation));
+    webview.on_document_started = forgetting_listeners(webview.label, std::move(webview.on_document_started));
     host::window_events events = window_events_for(window.label, webview.label);
 
     std::string window_label = window.label;

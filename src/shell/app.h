@@ -135,6 +135,8 @@ private:
     /// What the shell follows of the window `window_label` holding the web view `webview_label`:
     /// its registry record, its listeners and the built-in events it emits.
     [[nodiscard]] host::window_events window_events_for(std::string window_label, std::string webview_label);
+    /// `callback`, after the listener records of the web view `webview_label` are dropped.
+    [[nodiscard]] std::function<void()> forgetting_listeners(std::string webview_label, std::function<void()> callback);
     /// Answers one `shell` request on the task pool, with the context of the asking web view.
     void serve_shell_request(host::scheme_request request, host::scheme_responder respond);
 

@@ -21,6 +21,15 @@ std::expected<void, error> app::emit(std::string_view event, const nlohmann::jso
     return {};
 }
 
+std::function<void()> app::forgetting_listeners(std::string webview_label, std::function<void()> callback) {
+    // A new document has none of the old one's listeners: their records would only send it ids
+    // it does not know.
+    return [this, webview_label = std::move(webview_label), callback = std::move(callback)] {
+        m_listeners.forget_webview(webview_label);
+        if (callback) callback();
+    };
+}
+
 host::window_events app::window_events_for(std::string window_label, std::string webview_label) {
     // Emitted on the main thread from the host's callbacks, which have nobody to report a failed
     // delivery to.
@@ -54,9 +63,6 @@ host::window_events app::window_events_for(std::string window_label, std::string
             },
         .on_appearance_changed =
             [to_window](host::appearance now) { to_window(events::theme_changed, events::theme_payload(now)); },
-        // The new document has none of the old one's listeners: their records would only send
-        // it ids it does not know.
-        .on_new_document = [this, webview_label] { m_listeners.forget_webview(webview_label); },
     };
 }
 

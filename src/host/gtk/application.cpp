@@ -13,13 +13,34 @@
 
 namespace ormel::host::gtk {
 
-gtk_host::gtk_host(std::string application_id)
+namespace {
+
+// A quit signal that came before the loop's own handlers were in place; handed to them in run().
+volatile std::sig_atomic_t early_quit_signal = 0;
+
+extern "C" void note_early_quit_signal(int signum) {
+    early_quit_signal = signum;
+}
+
+}  // namespace
+
+void gtk_host::hold_quit_signals() noexcept {
+    struct sigaction action {};
+    action.sa_handler = &note_early_quit_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld_variables)
     : m_application_id(std::move(application_id)),
-      m_rendering(rendering_path::choose(rendering_path::gpu_device_present(), process_environment)) {
+      m_rendering(rendering_path::choose(rendering_path::gpu_device_present(), process_environment)),
+      m_own_variables(std::move(withheld_variables)) {
     // Before GTK starts and before any thread exists: the toolkit and the web engine read these
     // variables once, and setting them later would race with other threads' getenv.
     rendering_path::apply(m_rendering);
     for (const auto& v : m_rendering.to_set) m_own_variables.emplace_back(v.name);
+    m_unusable_data_folder = check_data_folders(m_application_id);
     // Before GTK starts: the web engine names its data and cache directories after the program
     // name, which GtkApplication would otherwise take from the executable's file name.
     g_set_prgname(m_application_id.c_str());
@@ -42,6 +63,8 @@ int gtk_host::run(std::function<void()> on_ready) {
     // SIGTERM and SIGINT end the program like a quit, with status 0, instead of killing it.
     m_signal_sources.push_back(g_unix_signal_add(SIGTERM, &gtk_host::on_quit_signal, this));
     m_signal_sources.push_back(g_unix_signal_add(SIGINT, &gtk_host::on_quit_signal, this));
+    // The loop's handlers now own both signals: one that came earlier is sent again, to them.
+    if (const int early = early_quit_signal; early != 0) std::raise(early);
     trace::stage("application run");
     const int status = g_application_run(G_APPLICATION(m_application.get()), 0, nullptr);
     for (guint id : m_signal_sources) g_source_remove(id);

@@ -3,9 +3,9 @@
 // The implementation is split by concern: application.cpp (application, main loop, signals, the
 // desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
 // scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
-// capture, crash recovery), file_chooser.cpp, notice.cpp, menu_bar.cpp, about_dialog.cpp,
-// appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a
-// window tells the core while open).
+// capture), page_recovery.cpp (a lost web process, the offline page), file_chooser.cpp, notice.cpp,
+// menu_bar.cpp, about_dialog.cpp, appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp,
+// window_reports.cpp (what a window tells the core while open).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -44,6 +44,7 @@ struct view_entry {
     new_window_callback on_new_window;
     media_callback on_media_request;
     channel_message_callback on_channel_message;
+    std::function<void()> on_document_started;
     window_events events;
     GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
     GtkWidget* content_box = nullptr;     // the window's child that holds the view
@@ -68,8 +69,14 @@ public:
     /// Chooses the rendering path for this machine and puts it into the process environment, so
     /// construct the host first thing in main, before any thread exists. `application_id` also
     /// becomes the program name before GTK starts, so that the web engine's data directories
-    /// carry it.
-    explicit gtk_host(std::string application_id);
+    /// carry it. Programs the window hands links to start without the variables named in
+    /// `withheld_variables`, as well as without those of the rendering choice.
+    explicit gtk_host(std::string application_id, std::vector<std::string> withheld_variables = {});
+
+    /// Makes SIGTERM and SIGINT that arrive before run() has started end the program like a quit
+    /// (status 0) once it runs, instead of killing it. Call it before anything else: the program
+    /// does so before the start-up code of the libraries it links.
+    static void hold_quit_signals() noexcept;
     ~gtk_host() override;
 
     gtk_host(const gtk_host&) = delete;
@@ -123,11 +130,14 @@ private:
 
     std::string m_application_id;
     rendering_path::choice m_rendering;
-    // The variables the rendering choice set: programs the window hands links to start without
-    // them, as they would from the desktop.
+    // The variables withheld from programs the window hands links to: those the program was told
+    // to withhold and those the rendering choice set, so that a handler starts as it would from
+    // the desktop.
     std::vector<std::string> m_own_variables;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitNetworkSession> m_session;
+    // The website data folder that cannot be used, with the reason: the session is ephemeral.
+    std::optional<std::string> m_unusable_data_folder;
     std::function<void()> m_on_ready;
     bool m_ready_called = false;
     std::vector<guint> m_signal_sources;
@@ -157,6 +167,11 @@ void attach_window_reports(view_entry& entry);
 /// window_reports.cpp: stops every report of `entry`, before the entry goes.
 void detach_window_reports(view_entry& entry);
 
+/// web_view.cpp: the website data and cache folders of `application_id`, made when missing and
+/// tried for writing; the first that cannot be used, with the reason, or nothing. Drops an
+/// XDG_DATA_HOME or XDG_CACHE_HOME that names no usable folder from the environment, so call it
+/// before any thread exists and before GLib reads the user's folders.
+[[nodiscard]] std::optional<std::string> check_data_folders(std::string_view application_id);
 /// web_view.cpp: makes the web view of `entry` (not yet loading), with the native channel when
 /// `entry` has a channel callback, then `scripts` in order.
 [[nodiscard]] std::expected<WebKitWebView*, error> make_web_view(view_entry& entry,
@@ -178,6 +193,13 @@ void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
 /// notice.cpp: puts `view` in the layer that carries the window's notices above it, and returns
 /// that layer, which takes the view's place in the window.
 [[nodiscard]] GtkWidget* wrap_for_notices(GtkWidget* view);
+/// page_recovery.cpp: a lost web process is reloaded (within a bound), and a main frame that
+/// cannot be reached shows the window's own offline page; each committed document is reported
+/// to `entry`'s document callback.
+void attach_page_recovery(view_entry& entry);
+/// page_recovery.cpp: the user asked for a page (a navigation with a user gesture, a reload):
+/// the crash bound of `entry`'s view starts afresh.
+void note_user_navigation(view_entry& entry);
 
 /// file_chooser.cpp: file inputs open the desktop's file dialog, modal over the window.
 void attach_file_chooser(view_entry& entry);

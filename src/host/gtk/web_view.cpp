@@ -1,7 +1,15 @@
 // Web views: the shared network session, creation with the view's scripts, loading, script
 // evaluation, and the engine's navigation and new-window decisions translated into the core's
 // requests and the core's answers back (response decisions belong to web_view_behaviours.cpp).
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/gtk/channel_scripts.h"
@@ -44,21 +52,70 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 }  // namespace
 
-WebKitNetworkSession* gtk_host::network_session() {
-    if (!m_session) {
-        // The application's own persistent store, named after the application id:
-        // $XDG_DATA_HOME/<id> and $XDG_CACHE_HOME/<id>. Cookies need a file of their own to
-        // survive a restart.
-        gchar* data_dir = g_build_filename(g_get_user_data_dir(), m_application_id.c_str(), nullptr);
-        gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), m_application_id.c_str(), nullptr);
-        m_session = gobject_ptr<WebKitNetworkSession>::adopt(webkit_network_session_new(data_dir, cache_dir));
-        gchar* cookie_file = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-        webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(m_session.get()),
-                                                     cookie_file, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        g_free(cookie_file);
-        g_free(cache_dir);
-        g_free(data_dir);
+namespace {
+
+using glib_text = std::unique_ptr<gchar, decltype(&g_free)>;
+
+// Why `folder` cannot hold website data (it cannot be made, or nothing can be written in it),
+// or nothing when it can.
+[[nodiscard]] std::optional<std::string> unusable_folder_reason(const char* folder) {
+    if (g_mkdir_with_parents(folder, 0700) != 0) return std::string(g_strerror(errno));
+    if (g_file_test(folder, G_FILE_TEST_IS_DIR) == FALSE) return std::string(g_strerror(ENOTDIR));
+    const glib_text probe(g_build_filename(folder, ".ormel-write-check-XXXXXX", nullptr), &g_free);
+    const int fd = g_mkstemp_full(probe.get(), O_RDWR, 0600);
+    if (fd < 0) return std::string(g_strerror(errno));
+    close(fd);
+    g_unlink(probe.get());
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> check_data_folders(std::string_view application_id) {
+    const std::string id(application_id);
+    std::optional<std::string> problem;
+    // The engine's sandbox binds folders below these into the page's process and cannot start
+    // when one of them names something that is no folder: such a variable is dropped for this
+    // run (the session keeps nothing anyway).
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        const auto reason = unusable_folder_reason(value);
+        if (!reason) continue;
+        if (!problem) {
+            const glib_text folder(g_build_filename(value, id.c_str(), nullptr), &g_free);
+            problem = std::string(folder.get()) + " (" + *reason + ")";
+        }
+        unsetenv(variable);
     }
+    if (problem) return problem;
+    for (const char* base : {g_get_user_data_dir(), g_get_user_cache_dir()}) {
+        const glib_text folder(g_build_filename(base, id.c_str(), nullptr), &g_free);
+        if (const auto reason = unusable_folder_reason(folder.get())) {
+            return std::string(folder.get()) + " (" + *reason + ")";
+        }
+    }
+    return std::nullopt;
+}
+
+WebKitNetworkSession* gtk_host::network_session() {
+    if (m_session) return m_session.get();
+    if (m_unusable_data_folder) {
+        // The page still shows; only this launch's website data is lost when it ends.
+        std::fprintf(stderr, "ormel-desktop: cannot use the folder %s; this session keeps no website data\n",
+                     m_unusable_data_folder->c_str());
+        m_session = gobject_ptr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+        return m_session.get();
+    }
+    // The application's own persistent store, named after the application id:
+    // $XDG_DATA_HOME/<id> and $XDG_CACHE_HOME/<id>. Cookies need a file of their own to survive a
+    // restart.
+    const glib_text data_dir(g_build_filename(g_get_user_data_dir(), m_application_id.c_str(), nullptr), &g_free);
+    const glib_text cache_dir(g_build_filename(g_get_user_cache_dir(), m_application_id.c_str(), nullptr), &g_free);
+    m_session = gobject_ptr<WebKitNetworkSession>::adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
+    const glib_text cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr), &g_free);
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(m_session.get()),
+                                                 cookie_file.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     return m_session.get();
 }
 
@@ -178,6 +235,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (webkit_navigation_action_is_user_gesture(action) != FALSE) guarded([&] { note_user_navigation(*entry); });
     const auto answer = guarded(navigation_decision::cancel, [&] {
         return entry->on_navigation ? entry->on_navigation(to_request(action)) : navigation_decision::allow;
     });

@@ -1,7 +1,7 @@
-// The web view's own behaviours: the settings and website policies it is made with, what it does
-// with responses, downloads, capture requests and a lost web process, and the report of each new
-// main-frame document. Script dialogs (alert, confirm, prompt) get no handler: the engine's own
-// dialog asks the user. The page's title is never observed, so the window keeps its own.
+// The web view's own behaviours: the settings and website policies it is made with, and what it
+// does with responses, downloads and capture requests (page_recovery.cpp: a lost web process). Script dialogs (alert,
+// confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
+// never observed, so the window keeps its own.
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
 
@@ -107,28 +107,6 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     return TRUE;
 }
 
-// ---- A lost web process -------------------------------------------------------------------------
-
-// Whatever ended the page's process, the page comes back: the current address is loaded again,
-// as often as it takes.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-    guarded([&] {
-        webkit_web_view_reload(view);
-    });
-}
-
-// ---- A new document -----------------------------------------------------------------------------
-
-// Committed is when the main frame's new document replaces the old one; the page's scripts run
-// in it from then on. Sub-frames do not report loads here.
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    auto* entry = static_cast<view_entry*>(data);
-    guarded([entry] {
-        if (entry->events.on_new_document) entry->events.on_new_document();
-    });
-}
-
 }  // namespace
 
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry) {
@@ -136,8 +114,7 @@ void attach_web_view_behaviours(gtk_host& host, view_entry& entry) {
     g_signal_connect(entry.view, "decide-policy", G_CALLBACK(on_decide_response), &entry);
     g_signal_connect(entry.view, "permission-request", G_CALLBACK(on_permission_request), &entry);
     attach_file_chooser(entry);
-    g_signal_connect(entry.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &entry);
-    g_signal_connect(entry.view, "load-changed", G_CALLBACK(on_load_changed), &entry);
+    attach_page_recovery(entry);
 }
 
 }  // namespace ormel::host::gtk

@@ -163,6 +163,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->on_new_window = std::move(webview.on_new_window);
     entry->on_media_request = std::move(webview.on_media_request);
     entry->on_channel_message = std::move(webview.on_channel_message);
+    entry->on_document_started = std::move(webview.on_document_started);
     entry->events = std::move(events);
 
     auto view = make_web_view(*entry, webview.scripts);

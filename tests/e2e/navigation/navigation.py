@@ -6,7 +6,9 @@ appends its arguments to a file. No real browser or mail client is ever started.
 
 What a scenario checks was not handed out is settled by a sentinel: the page follows SENTINEL
 last, and once its handler has run and no other handler is still running, every address the
-program handed out before it has been recorded.
+program handed out before it has been recorded. The program hands out at most one address per
+page without a click, so a sentinel that comes after another hand-out is followed on a real click
+(SENTINEL_BUTTON, settled_by_click).
 """
 
 import os
@@ -52,10 +54,15 @@ def page(script="", body="", title="page"):
     return PAGE % {"title": title, "report": e2e.REPORT_JS, "body": body, "script": script}
 
 
+# A full-window button that follows the sentinel when clicked.
+SENTINEL_BUTTON = "<button onclick=\"follow('%s')\">sentinel</button>" % SENTINEL
+
+
 # ---- the recording handler -------------------------------------------------------------------
 
-# What the program may set for its own rendering; a handler must see the user's values instead.
-RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER")
+# What the program may set for its own rendering, and the start address it was given (which may
+# hold a password): a handler must see the user's values instead (none for the start address).
+RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "ORMEL_APP_URL")
 
 
 class Recorder:
@@ -145,6 +152,12 @@ class Recorder:
         return [a for a in self.quiet() if a != SENTINEL]
 
 
+def settled_by_click(session, app, recorder):
+    """Clicks the page's SENTINEL_BUTTON; returns what was handed out before it."""
+    click_page(session, app)
+    return recorder.settled()
+
+
 def start(session, site, path="/", app_url=None):
     recorder = Recorder(session)
     app = session.launch(app_url=app_url or site.url(path))
@@ -175,12 +188,16 @@ def links_to_other_hosts_go_out(ctx):
             "mailto:coach@example.com?subject=Bonjour",
             "tel:+33123456789",
         ]
-        script = "(async () => { await sleep(300);\n%s\n await sleep(300); report({event: 'done', id}); follow(%r); })();" % (
-            "\n".join("follow(%r); await sleep(200);" % u for u in outside + ["sms:+33123456789"]), SENTINEL)
-        site.add_page("/", page(script))
+        # Each click on the full-window button follows the next address, the sentinel last.
+        script = "const next = %r; b.onclick = () => { report({event: 'click', id}); follow(next.shift()); };" % (
+            outside + ["sms:+33123456789", SENTINEL])
+        site.add_page("/", page(script, body="<button id=b>next</button>"))
         recorder, app = start(s, site, app_url=local_url(site))
         loaded = site.wait_event("loaded", FIRST_LOAD)
-        site.wait_event("done")
+        for n in range(len(outside) + 2):
+            click_page(s, app)
+            e2e.wait_until(lambda: len([r for r in site.reports() if r.get("event") == "click"]) > n,
+                           what="click %d to reach the page" % (n + 1))
         e2e.check_equal(recorder.settled(), outside, "addresses handed to the desktop")
         check_stayed(site, loaded)
         # The program's own rendering choices stay with it; the user's reach the handler.
@@ -284,14 +301,14 @@ def http_on_https_start_host_goes_out(ctx):
         plain = "http://localhost:%d/plain" % site.port
         site.add_page("/", page("""(async () => {
           await sleep(300); follow(%r); await sleep(500);
-          report({event: 'done', id}); follow(%r);
-        })();""" % (plain, SENTINEL)))
+          report({event: 'done', id});
+        })();""" % plain, body=SENTINEL_BUTTON))
         recorder = Recorder(s)
-        s.launch(app_url=start_url, binary=wrapper)
+        app = s.launch(app_url=start_url, binary=wrapper)
         loaded = site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(loaded["href"], start_url, "start page")
         site.wait_event("done")
-        e2e.check_equal(recorder.settled(), [plain], "addresses handed to the desktop")
+        e2e.check_equal(settled_by_click(s, app, recorder), [plain], "addresses handed to the desktop")
         check_stayed(site, loaded)
 
 
@@ -309,14 +326,13 @@ def iframe_on_other_host_stays_empty_and_goes_out(ctx):
             let where;
             try { where = f.contentWindow.location.href; } catch (e) { where = 'cross-origin: ' + e; }
             report({event: 'frame', id, where});
-            follow(%r);
           }, 1500);
-        """ % (frame, SENTINEL)
-        site.add_page("/", page(script))
+        """ % frame
+        site.add_page("/", page(script, body=SENTINEL_BUTTON))
         recorder, app = start(s, site)
         loaded = site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(site.wait_event("frame")["where"], "about:blank", "address in the iframe")
-        e2e.check_equal(recorder.settled(), [frame], "addresses handed to the desktop")
+        e2e.check_equal(settled_by_click(s, app, recorder), [frame], "addresses handed to the desktop")
         check_stayed(site, loaded)
 
 
@@ -422,15 +438,14 @@ def window_open_from_a_script_without_a_click_follows_the_policy(ctx):
           const got = [window.open(%r), window.open('/second')].map(w => w === null ? 'null' : typeof w);
           report({event: 'opened', id, got});
         }, 300);""" % target))
-        site.add_page("/second", page("addEventListener('load', () => setTimeout(() => follow(%r), 100));"
-                                      % SENTINEL, title="second"))
+        site.add_page("/second", page(body=SENTINEL_BUTTON, title="second"))
         recorder, app = start(s, site)
         site.wait_event("loaded", FIRST_LOAD)
         e2e.check_equal(site.wait_event("opened")["got"], ["null", "null"], "what window.open returned")
         second = site.wait_report(lambda r: r.get("event") == "loaded" and r["href"].endswith("/second"))
         e2e.check_equal(second["href"], site.url("/second"), "address loaded in the window")
         # The handler runs on its own: what was handed out is known once the sentinel is in.
-        e2e.check_equal(recorder.settled(), [target], "addresses handed to the desktop")
+        e2e.check_equal(settled_by_click(s, app, recorder), [target], "addresses handed to the desktop")
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
 
 
@@ -565,26 +580,6 @@ def web_processes(app):
     """Process ids of the running WebKit web processes started by the program."""
     return [pid for pid in e2e.descendants(app.pid)
             if (e2e.process_name(pid) or "").startswith("WebKitWebProces") and e2e.running(pid)]
-
-
-def killed_web_process_reloads_the_page(ctx):
-    with ctx.session() as s:
-        site = s.serve()
-        site.add_page("/", page(title="crash"))
-        recorder, app = start(s, site)
-        ids = [site.wait_event("loaded", FIRST_LOAD)["id"]]
-        killed = set()
-        for round_ in range(3):
-            # A process killed in the round before may linger until its parent reaps it.
-            processes = e2e.wait_until(lambda: [p for p in web_processes(app) if p not in killed],
-                                       interval=0.1, what="a web process")
-            for pid in processes:
-                os.kill(pid, signal.SIGKILL)
-                killed.add(pid)
-            reloaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["id"] not in ids)
-            e2e.check_equal(reloaded["href"], site.url("/"), "address reloaded after kill %d" % (round_ + 1))
-            ids.append(reloaded["id"])
-        e2e.check(app.proc.poll() is None, "the program ended")
 
 
 def stored_in(folder, data):
@@ -726,7 +721,6 @@ if __name__ == "__main__":
         window_open_without_address_shows_about_blank,
         zip_attachment_leaves_the_page_and_saves_nothing,
         attachments_the_engine_can_show_are_shown_in_place,
-        killed_web_process_reloads_the_page,
         cookie_and_local_storage_survive_a_restart,
         page_title_never_changes_the_window_title,
         media_request_from_the_hosted_page_is_granted,

@@ -252,7 +252,7 @@ TEST_F(event_family_test, a_destroyed_or_reloaded_web_view_loses_its_listeners) 
     listen("side", "ping", any_target);
     take_scripts();
 
-    window("side").events.on_new_document();
+    window("side").webview.on_document_started();
     call("main", "emit", {{"event", "ping"}});
     EXPECT_TRUE(take_scripts().empty());
 

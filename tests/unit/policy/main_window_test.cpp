@@ -112,4 +112,38 @@ TEST(main_window, a_new_window_without_address_loads_about_blank_in_main) {
     EXPECT_EQ(f.host.navigations[0].second, "about:blank");
 }
 
+host::navigation_request outside(std::string url, bool gesture) {
+    host::navigation_request r = nav(std::move(url));
+    r.user_gesture = gesture;
+    return r;
+}
+
+// The fake host only records what would be handed out.
+TEST(main_window, a_page_hands_out_one_address_per_document_without_a_click) {
+    fixture f;
+    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    auto& webview = f.created().webview;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(webview.on_navigation(outside("https://elsewhere.test/" + std::to_string(i), false)),
+                  host::navigation_decision::cancel);
+        host::new_window_request r = popup("https://elsewhere.test/popup");
+        EXPECT_EQ(webview.on_new_window(r), host::new_window_decision::deny);
+    }
+    EXPECT_EQ(f.host.opened, (std::vector<std::string>{"https://elsewhere.test/0"}));
+    // Clicks always go out.
+    EXPECT_EQ(webview.on_navigation(outside("https://elsewhere.test/clicked", true)),
+              host::navigation_decision::cancel);
+    host::new_window_request clicked = popup("https://elsewhere.test/clicked-popup");
+    clicked.user_gesture = true;
+    EXPECT_EQ(webview.on_new_window(clicked), host::new_window_decision::deny);
+    EXPECT_EQ(f.host.opened, (std::vector<std::string>{"https://elsewhere.test/0", "https://elsewhere.test/clicked",
+                                                       "https://elsewhere.test/clicked-popup"}));
+    ASSERT_TRUE(webview.on_document_started);
+    testing::internal::CaptureStderr();
+    webview.on_document_started();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ormel-desktop: the page asked without a click to open 199 more outside addresses; not handed to "
+              "the desktop\n");
+}
+
 }  // namespace

@@ -161,5 +161,50 @@ TEST_F(ShellResponse, AHookThatThrowsGivesA500) {
     EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), hosted_origin);
 }
 
+struct method_row {
+    const char* name;
+    const char* method;
+    int status;
+    bool has_body;
+    const char* allow;  // the Allow header, or null
+};
+
+void PrintTo(const method_row& row, std::ostream* out) { *out << row.name; }
+
+class MethodAnswer : public ShellResponse, public testing::WithParamInterface<method_row> {};
+
+TEST_P(MethodAnswer, ReadsOnlyAndHeadHasNoBody) {
+    const auto& row = GetParam();
+    const auto response = answer_shell_request(context_for(embedded), row.method, "shell://localhost/");
+    EXPECT_EQ(response.status, row.status);
+    EXPECT_EQ(!response.body.empty(), row.has_body);
+    const std::string* allow = response.header("Allow");
+    if (row.allow == nullptr) {
+        EXPECT_EQ(allow, nullptr);
+    } else {
+        ASSERT_NE(allow, nullptr);
+        EXPECT_EQ(*allow, row.allow);
+    }
+    ASSERT_NE(response.header("Access-Control-Allow-Origin"), nullptr);
+    EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), hosted_origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, MethodAnswer,
+    testing::Values(method_row{"get", "GET", 200, true, nullptr}, method_row{"head", "HEAD", 200, false, nullptr},
+                    method_row{"post", "POST", 405, false, "GET, HEAD"},
+                    method_row{"put", "PUT", 405, false, "GET, HEAD"},
+                    method_row{"delete", "DELETE", 405, false, "GET, HEAD"},
+                    method_row{"lower_case_get_is_another_method", "get", 405, false, "GET, HEAD"},
+                    method_row{"empty", "", 405, false, "GET, HEAD"}),
+    row_name);
+
+TEST_F(ShellResponse, HeadKeepsTheHeadersOfGet) {
+    const auto get = answer_shell_request(context_for(embedded), "GET", "shell://localhost/styles.css");
+    const auto head = answer_shell_request(context_for(embedded), "HEAD", "shell://localhost/styles.css");
+    EXPECT_EQ(head.headers, get.headers);
+    EXPECT_TRUE(head.body.empty());
+}
+
 }  // namespace
 }  // namespace ormel::manifest

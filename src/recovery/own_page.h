@@ -1,0 +1,34 @@
+#pragma once
+// The program's own pages: what the window shows in place of the hosted page when that page kept
+// stopping, or could not be reached. One template, filled with the words for the case; the
+// button on it loads the page's address again.
+
+#include <string>
+#include <string_view>
+
+namespace ormel::recovery {
+
+/// Why the main frame's page could not be reached, as far as the network tells.
+enum class load_failure {
+    no_network,        ///< the computer has no route to any network
+    host_not_found,    ///< the server's name resolves to no address
+    no_answer,         ///< the server refused, closed or timed out the connection
+    certificate,       ///< the server's certificate is not trusted; the page is never loaded
+};
+
+/// The page shown once the page's web process has stopped too often: it says so, names
+/// `address`, and its Reload button loads `address` again.
+[[nodiscard]] std::string stopped_page(std::string_view address);
+
+/// The page shown when `address` could not be reached because of `cause`: the cause in plain
+/// words, the address, and a Retry button. A certificate problem offers no way to continue.
+[[nodiscard]] std::string offline_page(load_failure cause, std::string_view address);
+
+/// The cause in a few plain words, for the program's own log line.
+[[nodiscard]] std::string_view cause_text(load_failure cause);
+
+/// `text` with &, <, >, " and ' replaced by character references: safe in element text and in
+/// quoted attribute values.
+[[nodiscard]] std::string escape_html(std::string_view text);
+
+}  // namespace ormel::recovery
