@@ -63,6 +63,7 @@ shell_actions limited(const shell_actions& actions, handout_gate& gate, bool use
             return actions.open_url(target);
         },
         .navigate_main_later = actions.navigate_main_later,
+        .tell_user = actions.tell_user,
     };
 }
 
