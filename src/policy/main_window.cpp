@@ -59,7 +59,8 @@ private:
 shell_actions limited(const shell_actions& actions, handout_gate& gate, bool user_gesture) {
     return {
         .open_url = [&actions, &gate, user_gesture](std::string_view target) -> std::expected<void, error> {
-            if (!gate.admit(user_gesture)) return std::unexpected(error{"held back: no user gesture"});
+            // Held back on purpose, and counted on standard error: nothing to tell the user.
+            if (!gate.admit(user_gesture)) return {};
             return actions.open_url(target);
         },
         .navigate_main_later = actions.navigate_main_later,

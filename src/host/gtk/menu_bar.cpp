@@ -309,15 +309,26 @@ void on_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
 
 // The page commands of the window's own shortcuts. Back and forward at either end of the history
 // do nothing, as a browser's do.
+// A reload the user asks for also starts the window's count of lost web processes afresh.
+void note_reload(window_target& t) {
+    if (view_entry* entry = t.host->find_by_view(t.view)) note_user_navigation(*entry);
+}
+
 void on_reload(GSimpleAction*, GVariant*, gpointer data) {
     guarded([&] {
-        if (WebKitWebView* view = target(data).view) webkit_web_view_reload(view);
+        window_target& t = target(data);
+        if (t.view == nullptr) return;
+        note_reload(t);
+        webkit_web_view_reload(t.view);
     });
 }
 
 void on_reload_bypassing_cache(GSimpleAction*, GVariant*, gpointer data) {
     guarded([&] {
-        if (WebKitWebView* view = target(data).view) webkit_web_view_reload_bypass_cache(view);
+        window_target& t = target(data);
+        if (t.view == nullptr) return;
+        note_reload(t);
+        webkit_web_view_reload_bypass_cache(t.view);
     });
 }
 
