@@ -3,8 +3,8 @@
 // The implementation is split by concern: application.cpp (application, main loop, signals, the
 // desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
 // scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
-// capture, crash recovery), file_chooser.cpp, menu_bar.cpp, about_dialog.cpp, appearance.cpp,
-// uri_scheme.cpp (custom schemes), window_icon.cpp.
+// capture, crash recovery), web_view_input.cpp (back/forward buttons, drags), file_chooser.cpp,
+// menu_bar.cpp, about_dialog.cpp, appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -34,7 +34,14 @@ struct view_entry {
     new_window_callback on_new_window;
     media_callback on_media_request;
     channel_message_callback on_channel_message;
+    history_button_callback on_history_button;
+    drag_callback on_drag;
     window_events events;
+    /// The back and forward buttons held down, as a page's MouseEvent.buttons bits.
+    int history_buttons_held = 0;
+    /// The engine's own drop targets, taken off the view (which still refers to them): released
+    /// after the view, so declared before it.
+    std::vector<gobject_ptr<GtkEventController>> engine_drop_targets;
     GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
     WebKitWebView* view = nullptr;        // kept alive by view_ref
     /// Our own reference: the window drops the view before it reports its destruction, and the
@@ -147,6 +154,10 @@ void attach_policy(view_entry& entry);
 /// handler is connected with the view's entry as its data, so that the window's
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
+
+/// web_view_input.cpp: what the shell takes from the view's input before the engine: the back
+/// and forward buttons when `entry` has their callback, every drag when it has a drag callback.
+void attach_web_view_input(view_entry& entry);
 
 /// file_chooser.cpp: file inputs open the desktop's file dialog, modal over the window.
 void attach_file_chooser(view_entry& entry);
