@@ -7,6 +7,7 @@ program hands to the desktop is caught by the navigation scenarios' recording ha
 """
 
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,8 +36,115 @@ def script_cases(os_name):
     return scenario
 
 
+# ---- the program itself, with real input --------------------------------------------------------
+
+# Every page: `#area` fills the window; the page reports when it has loaded and when it is left,
+# and `seen` holds what its listeners saw.
+PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title)s</title>%(report)s
+<style>html,body{margin:0;height:100%%}#area{position:fixed;inset:0;display:block;font:40px sans-serif}</style>
+<script>
+  const id = Math.random().toString(36).slice(2);
+  const seen = [];
+  addEventListener('pagehide', () => navigator.sendBeacon('/__report',
+      JSON.stringify({event: 'left', id, href: location.href})));
+  addEventListener('load', () => report({event: 'loaded', id, path: location.pathname}));
+</script></head><body>%(body)s<script>%(script)s</script></body></html>"""
+
+
+def page(body, script="", title="page"):
+    return PAGE % {"title": title, "report": e2e.REPORT_JS, "body": body, "script": script}
+
+
+def inside(s, app):
+    """A point of the screen over the web view: the middle of the window's lower part, below any
+    menu bar."""
+    x, y, width, height = s.geometry(app.window())
+    return x + width // 2, y + height * 2 // 3
+
+
+def xdotool(s, *args):
+    s.run(["xdotool"] + [str(a) for a in args])
+
+
+def start_program(s, site, path="/"):
+    recorder = navigation.Recorder(s)
+    app = s.launch(app_url=site.url(path))
+    return recorder, app
+
+
+def blank_link_click_opens_nothing(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        # Once the shell has answered the click's call, the page follows the sentinel, which the
+        # window's own policy hands out: whatever the click handed out comes before it.
+        site.add_page("/", page(
+            '<a id="area" target="_blank" href="https://elsewhere.example/offer">an offer</a>', """
+          let answered = Promise.resolve();
+          const pageFetch = window.fetch;
+          window.fetch = function (input) {
+            const done = pageFetch.apply(this, arguments);
+            if (String(input).startsWith('ipc:')) answered = done.catch(() => null);
+            return done;
+          };
+          addEventListener('click', (e) => {
+            report({event: 'clicked', id, prevented: e.defaultPrevented});
+            answered.then(() => { location.href = %r; });
+          });""" % navigation.SENTINEL))
+        recorder, app = start_program(s, site)
+        loaded = site.wait_event("loaded", navigation.FIRST_LOAD)
+        xdotool(s, "mousemove", *inside(s, app), "click", 1)
+        clicked = site.wait_event("clicked")
+        e2e.check(clicked["prevented"], "the link click was not cancelled")
+        e2e.check_equal(recorder.settled(), [], "addresses handed to the desktop by the click")
+        navigation.check_stayed(site, loaded)
+
+
+def print_rejects_without_a_dialog(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page('<button id="area">print</button>', """
+          document.getElementById('area').addEventListener('click', () => {
+            window.print().then(() => report({event: 'printed', id, outcome: 'resolved'}),
+                                (e) => report({event: 'printed', id, outcome: String(e)}));
+          });"""))
+        recorder, app = start_program(s, site)
+        site.wait_event("loaded", navigation.FIRST_LOAD)
+        main = app.window()
+        xdotool(s, "mousemove", *inside(s, app), "click", 1)
+        printed = site.wait_event("printed")
+        e2e.check_equal(printed["outcome"], "Command plugin:webview|print not allowed by ACL", "window.print()")
+        e2e.check_equal(app.windows(), [main], "the program's windows after window.print()")
+
+
+def drag_region_moves_nothing_and_selects_nothing(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = s.serve()
+        site.add_page("/", page(
+            '<div id="area" data-shell-drag-region="deep">Ormel Coaching, some text to select</div>', """
+          addEventListener('mousedown', (e) => seen.push({down: e.defaultPrevented}));
+          addEventListener('mouseup', () => setTimeout(() => report(
+              {event: 'released', id, seen, selection: String(getSelection())})));"""))
+        recorder, app = start_program(s, site)
+        site.wait_event("loaded", navigation.FIRST_LOAD)
+        window = app.window()
+        before = s.geometry(window)
+        x, y = inside(s, app)
+        xdotool(s, "mousemove", x - 200, y - 100, "mousedown", 1)
+        for step in range(1, 9):
+            xdotool(s, "mousemove", x - 200 + step * 50, y - 100 + step * 25)
+        xdotool(s, "mouseup", 1)
+        released = site.wait_event("released")
+        # The drag region's listener cancels the press and keeps it from the page's own listeners.
+        e2e.check_equal(released["seen"], [], "presses the page's window listener saw")
+        e2e.check_equal(released["selection"], "", "text selected by the drag")
+        e2e.check_equal(s.geometry(window), before, "the window's geometry after the drag")
+
+
 if __name__ == "__main__":
     e2e.main({
         "script_cases_linux": script_cases("linux"),
         "script_cases_macos": script_cases("macos"),
+        "blank_link_click_opens_nothing": blank_link_click_opens_nothing,
+        "print_rejects_without_a_dialog": print_rejects_without_a_dialog,
+        "drag_region_moves_nothing_and_selects_nothing": drag_region_moves_nothing_and_selects_nothing,
     })
