@@ -47,7 +47,8 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title)s</tit
   const seen = [];
   addEventListener('pagehide', () => navigator.sendBeacon('/__report',
       JSON.stringify({event: 'left', id, href: location.href})));
-  addEventListener('load', () => report({event: 'loaded', id, path: location.pathname}));
+  // pageshow: a page the history steps back to may come from the back-forward cache.
+  addEventListener('pageshow', () => report({event: 'loaded', id, path: location.pathname}));
 </script></head><body>%(body)s<script>%(script)s</script></body></html>"""
 
 
@@ -140,6 +141,60 @@ def drag_region_moves_nothing_and_selects_nothing(ctx):
         e2e.check_equal(s.geometry(window), before, "the window's geometry after the drag")
 
 
+# The page's mouse listeners report what they saw of the back and forward buttons.
+BUTTON_LISTENERS = """
+  for (const type of ['mousedown', 'mouseup']) {
+    addEventListener(type, (e) => report({event: type, id, button: e.button, buttons: e.buttons,
+        detail: e.detail, inside: e.clientX > 0 && e.clientY > 0, screen: e.screenX > e.clientX}));
+  }"""
+
+
+def back_button_goes_back_and_follows_no_link(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page("", "addEventListener('load', () => setTimeout(() => { location.href = '/second'; }));"))
+        site.add_page("/second", page('<a id="area" href="/third">a link over the whole page</a>', BUTTON_LISTENERS))
+        site.add_page("/third", page(""))
+        recorder, app = start_program(s, site)
+        first = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/", navigation.FIRST_LOAD)
+        second = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/second",
+                                  after=first["received_at"])
+        xdotool(s, "mousemove", *inside(s, app), "click", 8)
+        down = site.wait_event("mousedown", after=second["received_at"])
+        up = site.wait_event("mouseup", after=second["received_at"])
+        e2e.check_equal((down["button"], down["buttons"], down["detail"], down["inside"], down["screen"]),
+                        (3, 8, 1, True, True), "the press as the page saw it (button, buttons, detail, point)")
+        e2e.check_equal((up["button"], up["buttons"]), (3, 0), "the release as the page saw it")
+        back = site.wait_report(lambda r: r.get("event") == "loaded", after=second["received_at"])
+        e2e.check_equal(back["path"], "/", "the page shown after the back button")
+        e2e.check(not any(r.get("path") == "/third" for r in site.reports()), "the link under the pointer was followed")
+
+
+def cancelled_back_release_stays(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page("", "addEventListener('load', () => setTimeout(() => { location.href = '/second'; }));"))
+        # The release is cancelled; once the shell's script has finished, the page says whether
+        # the history was asked to step.
+        site.add_page("/second", page('<div id="area"></div>', """
+          let stepped = false;
+          const back = history.back.bind(history);
+          history.back = () => { stepped = true; back(); };
+          addEventListener('mouseup', (e) => {
+            if (e.button !== 3) return;
+            e.preventDefault();
+            setTimeout(() => report({event: 'released', id, stepped}));
+          });"""))
+        recorder, app = start_program(s, site)
+        first = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/", navigation.FIRST_LOAD)
+        second = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/second",
+                                  after=first["received_at"])
+        xdotool(s, "mousemove", *inside(s, app), "click", 8)
+        released = site.wait_event("released", after=second["received_at"])
+        e2e.check(not released["stepped"], "the history stepped back after a cancelled release")
+        navigation.check_stayed(site, second)
+
+
 if __name__ == "__main__":
     e2e.main({
         "script_cases_linux": script_cases("linux"),
@@ -147,4 +202,6 @@ if __name__ == "__main__":
         "blank_link_click_opens_nothing": blank_link_click_opens_nothing,
         "print_rejects_without_a_dialog": print_rejects_without_a_dialog,
         "drag_region_moves_nothing_and_selects_nothing": drag_region_moves_nothing_and_selects_nothing,
+        "back_button_goes_back_and_follows_no_link": back_button_goes_back_and_follows_no_link,
+        "cancelled_back_release_stays": cancelled_back_release_stays,
     })
