@@ -1,4 +1,4 @@
-"""The page helper scripts, the back and forward buttons and drags, in the real engine.
+"""The page helper scripts and the back and forward buttons, in the real engine.
 
 The script cases run in a test page (script_cases.html) against the program's start-up with the
 probe commands (bridge_probe.cpp), once with the page scripts written for this platform and once
@@ -7,7 +7,6 @@ program hands to the desktop is caught by the navigation scenarios' recording ha
 """
 
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
