@@ -109,6 +109,44 @@ struct channel_message {
 /// Receives the messages of one web view's native channel, on the main thread.
 using channel_message_callback = std::function<void(channel_message)>;
 
+/// The back and forward buttons of a mouse: the shell hands them to the page itself.
+enum class history_button { back, forward };
+
+/// A press or release of a history button over a web view.
+struct history_button_event {
+    bool pressed = true;                ///< false: the button was released
+    history_button button = history_button::back;
+    /// The buttons held once the event has happened, as a page's `MouseEvent.buttons` mask.
+    int buttons = 0;
+    int click_count = 1;
+    double x = 0;                       ///< in the page's coordinates: the view's, divided by its zoom
+    double y = 0;
+    double screen_x = 0;                ///< the point plus the view's position on the screen
+    double screen_y = 0;
+    bool ctrl = false;
+    bool meta = false;
+    bool shift = false;
+    bool alt = false;
+};
+
+/// Receives the history buttons of one web view, on the main thread.
+using history_button_callback = std::function<void(const history_button_event&)>;
+
+/// What a drag over a web view is doing.
+enum class drag_phase { enter, over, drop, leave };
+
+/// One step of a drag over a web view, which the shell takes before the engine sees it.
+struct drag_event {
+    drag_phase phase = drag_phase::enter;
+    std::vector<std::string> paths;     ///< the local files dragged, on enter and drop
+    double x = 0;                       ///< the pointer in the view's coordinates; 0 on leave
+    double y = 0;
+};
+
+/// Receives the drags over one web view, on the main thread, after the platform has answered
+/// the drag.
+using drag_callback = std::function<void(const drag_event&)>;
+
 /// The web view inside a window.
 struct webview_options {
     std::string label;
@@ -124,6 +162,12 @@ struct webview_options {
     /// A new document has started in the view's main frame (its load has committed). Unset:
     /// nobody is told.
     std::function<void()> on_document_started;
+    /// Set: the back and forward buttons reach this callback and never the engine. Unset: the
+    /// engine's own handling.
+    history_button_callback on_history_button;
+    /// Set: every drag over the view is the shell's and reaches this callback; drops are
+    /// accepted as copies and the page sees neither drag nor drop. Unset: the engine's own.
+    drag_callback on_drag;
 };
 
 /// A size in physical (device) pixels: logical units times the display's scale factor.

@@ -37,7 +37,7 @@ private:
     std::optional<std::string> m_page_script;
 };
 
-/// The extension as start-up registers it.
+/// The extension as start-up registers it, with the link-click script.
 [[nodiscard]] std::unique_ptr<shell::extension> make_extension();
 
 }  // namespace ormel::opener

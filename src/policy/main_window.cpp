@@ -107,8 +107,11 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         .on_navigation = std::move(on_navigation),
         .on_new_window = std::move(on_new_window),
         .on_media_request = std::move(on_media_request),
-        .on_channel_message = {},  // the shell attaches the page calls' channel itself
+        // The shell attaches the page calls' channel, the history buttons and drags itself.
+        .on_channel_message = {},
         .on_document_started = [limit] { limit->start_document(); },
+        .on_history_button = {},
+        .on_drag = {},
     };
     auto created = app.create_webview_window(std::move(window), std::move(webview));
     if (!created) return std::unexpected(std::move(created.error()));

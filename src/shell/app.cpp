@@ -1,6 +1,8 @@
 #include "shell/app.h"
 
 #include "bridge/builtin_events.h"
+#include "bridge/drag_event.h"
+#include "bridge/page_scripts.h"
 #include "shell/dispatch.h"
 #include "support/startup_trace.h"
 
@@ -14,15 +16,25 @@ bridge::dispatcher intercepted(bridge::dispatcher own, const dispatch_intercepto
     return intercept ? intercept(std::move(own)) : own;
 }
 
+// Where a drag over a web view becomes its page event, for the listeners of that web view (and
+// those of every event); the drag itself stays the shell's, so the page's document sees neither
+// drag nor drop. A delivery that fails has nobody to report to.
+void deliver_drag_event(app& application, std::string_view webview_label, const host::drag_event& event) {
+    const bridge::drag_message message = bridge::drag_event_message(event);
+    static_cast<void>(application.emit(message.name, message.payload,
+                                       bridge::event_filter::webview(std::string(webview_label))));
+}
+
 }  // namespace
 
 app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
          std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions,
-         setup_hook setup, dispatch_interceptor intercept)
+         setup_hook setup, dispatch_interceptor intercept, std::string os_name)
     : m_manifest(std::move(manifest)),
       m_host(host),
       m_invoke_key(std::move(invoke_key)),
       m_invoke_initialization(std::move(invoke_initialization)),
+      m_os_name(std::move(os_name)),
       m_extensions(std::move(extensions)),
       m_setup(std::move(setup)),
       m_shell_scheme(m_manifest->assets, m_manifest->settings.security),
@@ -95,6 +107,7 @@ std::expected<std::vector<host::user_script>, error> app::scripts_for(const host
         .extension_scripts = extension_scripts,
         .extra_scripts = webview.scripts,
         .invoke_initialization = m_invoke_initialization,
+        .os_name = m_os_name,
     });
 }
 
@@ -122,6 +135,14 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
     webview.scripts = std::move(*scripts);
     webview.on_channel_message = [this, label = webview.label](host::channel_message message) {
         m_transport.receive_channel_message(label, std::move(message));
+    };
+    // The back and forward buttons reach the page as its own mouse events; the page may keep the
+    // history where it is by cancelling the release.
+    webview.on_history_button = [this, label = webview.label](const host::history_button_event& event) {
+        if (auto script = bridge::history_button_script(event)) static_cast<void>(evaluate_script(label, *script));
+    };
+    webview.on_drag = [this, label = webview.label](const host::drag_event& event) {
+        deliver_drag_event(*this, label, event);
     };
     // The window origin of the view's `shell` answers is that of its initial address, fixed now.
     if (auto added = m_registry.add(window.label, webview.label, m_shell_scheme.context_for_new_webview(webview.url));

@@ -62,9 +62,10 @@ private:
 class app {
 public:
     /// `invoke_initialization`: the page script that carries `invoke_key`, rendered once.
+    /// `os_name`: the operating system the page scripts are written for.
     app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
         std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions,
-        setup_hook setup, dispatch_interceptor intercept = {});
+        setup_hook setup, dispatch_interceptor intercept = {}, std::string os_name = std::string(bridge::os_name));
     ~app();
 
     app(const app&) = delete;
@@ -144,6 +145,7 @@ private:
     host::host& m_host;
     std::string m_invoke_key;
     std::string m_invoke_initialization;
+    std::string m_os_name;
     std::vector<std::unique_ptr<extension>> m_extensions;
     setup_hook m_setup;
     webview_registry m_registry;

@@ -8,12 +8,12 @@
 
 namespace ormel::shell {
 
-std::expected<builder, error> builder::create(const bridge::entropy_source& entropy) {
+std::expected<builder, error> builder::create(const bridge::entropy_source& entropy, std::string_view os_name) {
     auto key = bridge::make_invoke_key(entropy);
     if (!key) return std::unexpected(error{std::move(key.error())});
-    auto script = bridge::invoke_initialization_script(*key, bridge::os_name);
+    auto script = bridge::invoke_initialization_script(*key, os_name);
     if (!script) return std::unexpected(std::move(script.error()));
-    return builder(std::move(*key), std::move(*script));
+    return builder(std::move(*key), std::move(*script), std::string(os_name));
 }
 
 builder& builder::add_extension(std::unique_ptr<extension> ext) {
@@ -35,7 +35,9 @@ std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const 
                                                           host::host& host) && {
     // The built-in families come after the program's own extensions, whose page scripts and
     // navigation vetoes therefore come first.
-    for (auto& builtin : make_builtin_extensions()) m_extensions.push_back(std::move(builtin));
+    auto builtins = make_builtin_extensions(m_os_name);
+    if (!builtins) return std::unexpected(std::move(builtins.error()));
+    for (auto& builtin : *builtins) m_extensions.push_back(std::move(builtin));
     std::set<std::string_view> names;
     for (const auto& e : m_extensions) {
         if (!names.insert(e->name()).second) {
@@ -45,7 +47,7 @@ std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const 
     }
     auto built = std::make_unique<app>(std::move(manifest), host, std::move(m_invoke_key),
                                        std::move(m_invoke_initialization), std::move(m_extensions),
-                                       std::move(m_setup), std::move(m_intercept));
+                                       std::move(m_setup), std::move(m_intercept), std::move(m_os_name));
     // The application gets the default menu: the program defines none of its own.
     const manifest::Manifest& m = built->manifest();
     auto menu = default_menu_for(m, host.desktop_name());

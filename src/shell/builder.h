@@ -19,10 +19,11 @@ namespace ormel::shell {
 class builder {
 public:
     /// A builder with a fresh invoke key drawn from `entropy`, and the invoke initialization
-    /// script rendered from it. The entropy source's failure is returned unchanged, as the
-    /// failing call's error.
+    /// script rendered from it. Every page script names the operating system `os_name` (test
+    /// builds play the other platforms' branches with it). The entropy source's failure is
+    /// returned unchanged, as the failing call's error.
     [[nodiscard]] static std::expected<builder, error> create(
-        const bridge::entropy_source& entropy = bridge::system_entropy);
+        const bridge::entropy_source& entropy = bridge::system_entropy, std::string_view os_name = bridge::os_name);
 
     /// Adds an extension; names must be unique (checked by build()).
     builder& add_extension(std::unique_ptr<extension> ext);
@@ -39,11 +40,14 @@ public:
         std::unique_ptr<const manifest::Manifest> manifest, host::host& host) &&;
 
 private:
-    builder(std::string invoke_key, std::string invoke_initialization)
-        : m_invoke_key(std::move(invoke_key)), m_invoke_initialization(std::move(invoke_initialization)) {}
+    builder(std::string invoke_key, std::string invoke_initialization, std::string os_name)
+        : m_invoke_key(std::move(invoke_key)),
+          m_invoke_initialization(std::move(invoke_initialization)),
+          m_os_name(std::move(os_name)) {}
 
     std::string m_invoke_key;
     std::string m_invoke_initialization;
+    std::string m_os_name;
     dispatch_interceptor m_intercept;
     std::vector<std::unique_ptr<extension>> m_extensions;
     setup_hook m_setup;

@@ -20,11 +20,21 @@ std::unique_ptr<extension> make_channel_extension() {
     return std::make_unique<table_extension>(std::string(channel_extension_name), channel_commands);
 }
 
-std::vector<std::unique_ptr<extension>> make_builtin_extensions() {
+std::expected<std::vector<std::unique_ptr<extension>>, error> make_builtin_extensions(std::string_view os_name) {
     std::vector<std::unique_ptr<extension>> made;
     for (const builtin_extension& row : builtin_extensions) {
-        made.push_back(row.make ? row.make() : std::make_unique<table_extension>(std::string(row.name),
-                                                                              std::span<const command_row>{}));
+        if (row.make) {
+            made.push_back(row.make());
+            continue;
+        }
+        std::optional<std::string> script;
+        if (row.page_script) {
+            auto filled = row.page_script(os_name);
+            if (!filled) return std::unexpected(std::move(filled.error()));
+            script = std::move(*filled);
+        }
+        made.push_back(std::make_unique<table_extension>(std::string(row.name), std::span<const command_row>{},
+                                                         std::move(script)));
     }
     return made;
 }

@@ -3,6 +3,7 @@
 // a family grows a command by adding one row.
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,20 +22,23 @@ struct command_row {
     void (*serve)(command_call& call, bridge::invoke_responder& respond);
 };
 
-/// An extension that serves the commands of its table and no other.
+/// An extension that serves the commands of its table and no other, with an optional page script.
 class table_extension : public extension {
 public:
     /// `commands` must outlive the extension (a static table).
-    table_extension(std::string name, std::span<const command_row> commands)
-        : m_name(std::move(name)), m_commands(commands) {}
+    table_extension(std::string name, std::span<const command_row> commands,
+                    std::optional<std::string> page_script = std::nullopt)
+        : m_name(std::move(name)), m_commands(commands), m_page_script(std::move(page_script)) {}
 
     [[nodiscard]] std::string_view name() const override { return m_name; }
+    [[nodiscard]] std::optional<std::string> page_script() const override { return m_page_script; }
     /// Serves the row named by the call's command; false when there is none.
     [[nodiscard]] bool handle(command_call& call, bridge::invoke_responder& respond) override;
 
 private:
     std::string m_name;
     std::span<const command_row> m_commands;
+    std::optional<std::string> m_page_script;
 };
 
 /// The argument `key` of a call whose arguments are a JSON object, read as a `T`; otherwise

@@ -3,9 +3,10 @@
 // The implementation is split by concern: application.cpp (application, main loop, signals, the
 // desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
 // scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
-// capture), page_recovery.cpp (a lost web process, the offline page), file_chooser.cpp, notice.cpp,
-// menu_bar.cpp, about_dialog.cpp, appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp,
-// window_reports.cpp (what a window tells the core while open).
+// capture), page_recovery.cpp (a lost web process, the offline page), web_view_input.cpp
+// (back/forward buttons, drags), file_chooser.cpp, notice.cpp, menu_bar.cpp, about_dialog.cpp,
+// appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a
+// window tells the core while open).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -45,7 +46,14 @@ struct view_entry {
     media_callback on_media_request;
     channel_message_callback on_channel_message;
     std::function<void()> on_document_started;
+    history_button_callback on_history_button;
+    drag_callback on_drag;
     window_events events;
+    /// The back and forward buttons held down, as a page's MouseEvent.buttons bits.
+    int history_buttons_held = 0;
+    /// The engine's own drop targets, taken off the view (which still refers to them): released
+    /// after the view, so declared before it.
+    std::vector<gobject_ptr<GtkEventController>> engine_drop_targets;
     GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
     GtkWidget* content_box = nullptr;     // the window's child that holds the view
     window_reports reports;
@@ -200,6 +208,9 @@ void attach_page_recovery(view_entry& entry);
 /// page_recovery.cpp: the user asked for a page (a navigation with a user gesture, a reload):
 /// the crash bound of `entry`'s view starts afresh.
 void note_user_navigation(view_entry& entry);
+/// web_view_input.cpp: what the shell takes from the view's input before the engine: the back
+/// and forward buttons when `entry` has their callback, every drag when it has a drag callback.
+void attach_web_view_input(view_entry& entry);
 
 /// file_chooser.cpp: file inputs open the desktop's file dialog, modal over the window.
 void attach_file_chooser(view_entry& entry);

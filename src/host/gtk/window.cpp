@@ -164,6 +164,8 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->on_media_request = std::move(webview.on_media_request);
     entry->on_channel_message = std::move(webview.on_channel_message);
     entry->on_document_started = std::move(webview.on_document_started);
+    entry->on_history_button = std::move(webview.on_history_button);
+    entry->on_drag = std::move(webview.on_drag);
     entry->events = std::move(events);
 
     auto view = make_web_view(*entry, webview.scripts);
@@ -172,6 +174,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->view = entry->view_ref.get();
     attach_policy(*entry);
     attach_web_view_behaviours(*this, *entry);
+    attach_web_view_input(*entry);
     view_entry& e = *m_views.emplace_back(std::move(entry));
 
     // The page is asked for as soon as its decisions are in place: the engine starts its web

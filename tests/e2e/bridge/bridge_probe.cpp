@@ -10,6 +10,9 @@
 //   plugin:probe|report    writes its JSON arguments as one line to standard output
 // ORMEL_PROBE_PAGE_SCRIPT, when set, is a script given to every page after the bridge's own
 // (for pages a scenario cannot write itself, such as the shell's placeholder page).
+// ORMEL_PROBE_OS_NAME, when set, is the operating system the page scripts are written for (the
+// other platforms' branches, played here); ORMEL_PROBE_ZOOM_HOTKEYS=1 gives the main window's
+// web view the zoom keys, which the program's own window does not have.
 // `--command-keys` prints the command key of every command of the compiled-in permission
 // catalogue, one a line, and exits.
 // Every other call goes to the shell's own dispatch; with ORMEL_PROBE_DISPATCH=seam (for the
@@ -145,7 +148,8 @@ int main(int argc, char** argv) {
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
-    auto builder = shell::builder::create();
+    const char* os_name = std::getenv("ORMEL_PROBE_OS_NAME");
+    auto builder = shell::builder::create(bridge::system_entropy, os_name ? os_name : bridge::os_name);
     if (!builder) fail(builder.error().description);
 
     builder->add_extension(opener::make_extension());
@@ -168,7 +172,23 @@ int main(int argc, char** argv) {
             }
         };
     });
-    builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
+    const char* zoom = std::getenv("ORMEL_PROBE_ZOOM_HOTKEYS");
+    if (zoom && std::strcmp(zoom, "1") == 0) {
+        builder->set_setup([start = *start](shell::app& app) -> std::expected<void, error> {
+            auto made = app.create_webview_window(
+                {.label = "main", .title = "Ormel Coaching", .inner_size = {900, 600}, .min_inner_size = {},
+                 .max_inner_size = {}, .resizable = true, .centered = true, .focused = true},
+                {.label = "main", .url = std::string(start.href()), .scripts = {}, .on_navigation = {},
+                 .on_new_window = {}, .on_media_request = {}, .on_channel_message = {}, .on_document_started = {},
+                 .on_history_button = {},
+                 .on_drag = {}},
+                {.https_scheme = false, .zoom_hotkeys = true});
+            if (!made) return std::unexpected(made.error());
+            return {};
+        });
+    } else {
+        builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
+    }
 
     auto manifest = manifest::build();
     if (!manifest) fail(manifest.error().description);

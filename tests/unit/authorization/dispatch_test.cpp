@@ -187,8 +187,9 @@ TEST(builtin_extensions, come_after_the_programs_own_in_table_order_with_no_tray
 
 TEST(builtin_extensions, each_made_extension_carries_the_name_of_its_row) {
     const auto made = shell::make_builtin_extensions();
-    ASSERT_EQ(made.size(), shell::builtin_extensions.size());
-    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->name(), shell::builtin_extensions[i].name);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->size(), shell::builtin_extensions.size());
+    for (std::size_t i = 0; i < made->size(); ++i) EXPECT_EQ((*made)[i]->name(), shell::builtin_extensions[i].name);
 }
 
 // ---- typed arguments ----------------------------------------------------------------------------

@@ -246,6 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
                          bridge::builtin_events::close_requested, "null"}),
     row_name);
 
+TEST_F(event_family_test, a_drag_over_a_web_view_reaches_that_web_view_s_listeners) {
+    const std::uint32_t view = listen("side", "shell://drag-drop", {{"kind", "Webview"}, {"label", "main"}});
+    const std::uint32_t both = listen("side", "shell://drag-drop", {{"kind", "WebviewWindow"}, {"label", "main"}});
+    listen("side", "shell://drag-drop", {{"kind", "Window"}, {"label", "main"}});  // the window's, not the view's
+    take_scripts();
+    window("main").webview.on_drag({.phase = host::drag_phase::drop, .paths = {"/tmp/a"}, .x = 1, .y = 2});
+    const auto scripts = take_scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_TRUE(delivers(scripts[0].second, "shell://drag-drop", R"({"paths":["/tmp/a"],"position":{"x":1.0,"y":2.0}})",
+                         "[" + std::to_string(view) + "," + std::to_string(both) + "]"))
+        << scripts[0].second;
+}
+
 TEST_F(event_family_test, a_destroyed_or_reloaded_web_view_loses_its_listeners) {
     listen("main", "shell://destroyed", any_target);
     const std::uint32_t side = listen("side", "shell://destroyed", any_target);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "bridge/drag_event.h"
+#include "opener/extension.h"
 #include "fake_host.h"
 #include "row_name.h"
 #include "shell/builder.h"
@@ -227,3 +229,85 @@ TEST(app, work_posted_from_a_worker_reaches_the_main_loop) {
 }
 
 }  // namespace
+
+// ---- the page helper scripts ------------------------------------------------------------------
+
+// Each helper script is its extension's, in the extension order: the program's opener first, then
+// the built-in families path, (event,) window, web view; each filled in for the platform's name.
+TEST(app, gives_pages_the_helper_scripts_in_extension_order) {
+    std::vector<std::unique_ptr<shell::extension>> own;
+    own.push_back(opener::make_extension());
+    test_support::app_fixture f({}, std::move(own));
+    ASSERT_TRUE(f.app->create_webview_window(window_named("main"), webview_named("main")).has_value());
+    ASSERT_EQ(f.host.windows.size(), 1u);
+    const auto& scripts = f.host.windows[0].webview.scripts;
+    const auto position = [&](std::string_view marker) {
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            if (scripts[i].source.find(marker) != std::string::npos) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const int links = position("plugin:opener|open_url");
+    const int path = position("'path'");
+    const int drag = position("plugin:window|start_dragging");
+    const int print = position("plugin:webview|print");
+    EXPECT_GT(links, 0);
+    EXPECT_LT(links, path);
+    EXPECT_LT(path, drag);
+    EXPECT_LT(drag, print);
+    EXPECT_EQ(position("__TEMPLATE_"), -1) << "a placeholder was left unfilled";
+    EXPECT_NE(scripts[static_cast<std::size_t>(drag)].source.find(R"(JSON.parse('"linux"'))"), std::string::npos);
+    EXPECT_EQ(position("set_webview_zoom"), -1) << "the zoom keys are off unless the web view asks";
+}
+
+// The back and forward buttons and drags are the shell's for every web view it makes.
+TEST(app, evaluates_a_history_button_in_the_web_view_it_came_from) {
+    fixture f;
+    ASSERT_TRUE(f.app->create_webview_window(window_named("w"), webview_named("v")).has_value());
+    const auto& webview = f.host.windows[0].webview;
+    ASSERT_TRUE(webview.on_history_button);
+    ASSERT_TRUE(webview.on_drag);
+    webview.on_history_button({.pressed = false, .button = host::history_button::forward, .buttons = 1,
+                               .click_count = 2, .x = 1.5, .y = 2, .screen_x = 11.5, .screen_y = 12,
+                               .ctrl = true, .meta = false, .shift = false, .alt = false});
+    ASSERT_EQ(f.host.scripts.size(), 1u);
+    EXPECT_EQ(f.host.scripts[0].first, "v");
+    const std::string& script = f.host.scripts[0].second;
+    for (const char* part : {R"("type":"mouseup")", R"("button":4)", R"("buttons":1)", R"("detail":2)",
+                             R"("x":1.5)", R"("screenX":11.5)", R"("ctrlKey":true)"}) {
+        EXPECT_NE(script.find(part), std::string::npos) << part;
+    }
+}
+
+namespace {
+
+struct drag_row {
+    const char* name;
+    host::drag_event event;
+    std::string_view event_name;
+    const char* payload;
+};
+
+class drag_messages : public testing::TestWithParam<drag_row> {};
+
+}  // namespace
+
+TEST_P(drag_messages, name_and_payload) {
+    const auto message = bridge::drag_event_message(GetParam().event);
+    EXPECT_EQ(message.name, GetParam().event_name);
+    EXPECT_EQ(message.payload.dump(), GetParam().payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, drag_messages,
+    testing::Values(
+        drag_row{"enter_with_paths", {host::drag_phase::enter, {"/home/u/a b.txt", "/tmp/c"}, 3, 4.5},
+                 "shell://drag-enter", R"({"paths":["/home/u/a b.txt","/tmp/c"],"position":{"x":3.0,"y":4.5}})"},
+        drag_row{"enter_without_files", {host::drag_phase::enter, {}, 0, 0}, "shell://drag-enter",
+                 R"({"paths":[],"position":{"x":0.0,"y":0.0}})"},
+        drag_row{"over_has_only_the_position", {host::drag_phase::over, {"/ignored"}, 7, 8}, "shell://drag-over",
+                 R"({"position":{"x":7.0,"y":8.0}})"},
+        drag_row{"drop", {host::drag_phase::drop, {"/tmp/c"}, 1, 2}, "shell://drag-drop",
+                 R"({"paths":["/tmp/c"],"position":{"x":1.0,"y":2.0}})"},
+        drag_row{"leave_is_null", {host::drag_phase::leave, {}, 5, 5}, "shell://drag-leave", "null"}),
+    row_name);
