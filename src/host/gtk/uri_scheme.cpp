@@ -82,7 +82,7 @@ std::string read_body(WebKitURISchemeRequest* request) {
     // reads and no second copy.
     std::size_t length = 0;
     for (;;) {
-        const std::size_t want = std::max<std::size_t>(64 * 1024, length);
+        const std::size_t want = std::max<std::size_t>(4096, length);
         body.resize(length + want);
         const gssize n = g_input_stream_read(stream.get(), body.data() + length, want, nullptr, nullptr);
         if (n <= 0) break;
