@@ -25,7 +25,8 @@ struct window_shortcut {
 };
 
 /// Every window shortcut, in the desktop's notation (`primary` is Ctrl): F5 and Ctrl+R reload,
-/// Shift+F5 and Ctrl+Shift+R reload past the cache, Alt+Left goes back, Alt+Right forward.
+/// Shift+F5 and Ctrl+Shift+R reload past the cache. (Alt+Left and Alt+Right, back and forward,
+/// the engine keeps from the window; the GTK adapter answers them in the page.)
 [[nodiscard]] std::span<const window_shortcut> window_shortcuts() noexcept;
 
 }  // namespace ormel::menu

@@ -170,6 +170,7 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
     entry.content = gobject_ptr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const auto& content = entry.content;
     if (entry.on_channel_message) attach_channel(entry, content.get());
+    add_script(content.get(), scripts::history_keys, true, channel_world);
     for (const auto& s : scripts) add_script(content.get(), s.source, s.main_frame_only, nullptr);
     WebKitNetworkSession* session = entry.host->network_session();
     trace::stage("network session ready");

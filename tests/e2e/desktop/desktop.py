@@ -25,6 +25,8 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</title>%s
     if (block && e.key === block) { e.preventDefault(); report({event: 'blocked', key: e.key}); }
     if (e.key === 'm') location.href = 'mailto:coach@example.com';
     if (e.key === 't') location.href = 'tel:+33123456789';
+    if (e.key === 'n') location.href = '/second';
+    if (e.key === 'b') location.href = '/third?block=ArrowLeft';
   });
   // pageshow, not load: a page the history brings back from the engine's cache loads no more.
   addEventListener('pageshow', () => {
@@ -184,6 +186,33 @@ def page_cancels_reload_key(ctx):
         e2e.wait_until(lambda: len(requests_for(site, "/")) > before, what="the reload after Ctrl+R")
 
 
+def history_keys(ctx):
+    with ctx.session(window_manager=True) as s:
+        site = site_with_pages(s, "/", "/second", "/third")
+
+        def shown(page, after):
+            site.wait_report(lambda r: r.get("event") == "focused" and r["href"].endswith(page), after=after)
+
+        _, window = focused_page(s, site, "/")
+        # Entries in the history, reached by keys of the page's own.
+        for key, page in (("n", "/second"), ("Left", "/"), ("Right", "/second")):
+            pressed = time.monotonic()
+            s.key(window, key if key == "n" else "alt+" + key)
+            shown(page, pressed)
+        # A page that cancels Alt+Left stays where it is.
+        pressed = time.monotonic()
+        s.key(window, "b")
+        shown("/third?block=ArrowLeft", pressed)
+        s.key(window, "alt+Left")
+        site.wait_event("blocked")
+        # The engine hands the page a key only once the one before is dealt with.
+        blocked = time.monotonic()
+        s.key(window, "z")
+        site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "z", after=blocked)
+        e2e.check(not [r for r in site.reports() if r.get("event") == "loaded" and r["received_at"] > blocked],
+                  "a cancelled Alt+Left still stepped the history")
+
+
 # ---- a link that cannot be handed out --------------------------------------------------------------
 
 def notices(app):
@@ -261,6 +290,6 @@ def standard_error_empty_on_gl_path(ctx):
 
 if __name__ == "__main__":
     e2e.main({f.__name__: f for f in (run_demo, version_and_help, second_launch_raises_the_first,
-                                      reload_keys, page_cancels_reload_key,
+                                      reload_keys, page_cancels_reload_key, history_keys,
                                       notice_when_no_handler, standard_error_empty_without_gpu,
                                       standard_error_empty_on_gl_path)})

@@ -100,9 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(page_shortcut_case{"f5", "F5", page_command::reload},
                     page_shortcut_case{"ctrl_r", "<Primary>r", page_command::reload},
                     page_shortcut_case{"shift_f5", "<Shift>F5", page_command::reload_bypassing_cache},
-                    page_shortcut_case{"ctrl_shift_r", "<Primary><Shift>r", page_command::reload_bypassing_cache},
-                    page_shortcut_case{"alt_left", "<Alt>Left", page_command::go_back},
-                    page_shortcut_case{"alt_right", "<Alt>Right", page_command::go_forward}),
+                    page_shortcut_case{"ctrl_shift_r", "<Primary><Shift>r", page_command::reload_bypassing_cache}),
     row_name);
 
 TEST(accelerator_text, writes_modifiers_in_a_fixed_order) {
