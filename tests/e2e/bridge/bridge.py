@@ -9,23 +9,12 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import ormel_e2e as e2e  # noqa: E402
 
-# Put first in a page: collects the console's warnings and errors, and settles promises into
-# plain records.
-PROBE_JS = e2e.REPORT_JS + """
+# Put first in a page: the console and promise helpers, and the size of a callback registry.
+PROBE_JS = e2e.REPORT_JS + e2e.CALLS_JS + """
 <script>
-  window.warnings = [];
-  window.errors = [];
-  for (const [name, sink] of [['warn', warnings], ['error', errors]]) {
-    const original = console[name];
-    console[name] = function (...args) { sink.push(args.map(String).join(' ')); return original.apply(console, args); };
-  }
-  async function settle(promise) {
-    try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, value: String(e)}; }
-  }
   function registrySize(callbacks) {
     return callbacks instanceof Map ? callbacks.size : Object.keys(callbacks).length;
   }
-  function fail(e) { report({event: 'page-error', error: String(e && e.stack || e)}); }
 </script>
 """
 

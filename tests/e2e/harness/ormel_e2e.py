@@ -76,6 +76,25 @@ REPORT_JS = """
 """
 
 
+# Put in a page that calls the shell, after REPORT_JS: collects the console's warnings and errors
+# (window.warnings, window.errors), settles promises into plain records (settle), and reports an
+# exception of the page's own as a "page-error" event (fail).
+CALLS_JS = """
+<script>
+  window.warnings = [];
+  window.errors = [];
+  for (const [name, sink] of [['warn', warnings], ['error', errors]]) {
+    const original = console[name];
+    console[name] = function (...args) { sink.push(args.map(String).join(' ')); return original.apply(console, args); };
+  }
+  async function settle(promise) {
+    try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, value: String(e)}; }
+  }
+  function fail(e) { report({event: 'page-error', error: String(e && e.stack || e)}); }
+</script>
+"""
+
+
 class Failure(AssertionError):
     pass
 

@@ -15,19 +15,9 @@ SCALE = max(1, int(os.environ.get("ORMEL_SOAK_SCALE", "1")))
 ACL = "Command plugin:window|set_title not allowed by ACL"
 BLOCKING_POLICY = {"Content-Security-Policy": "connect-src 'self'"}
 
-PAGE_JS = e2e.REPORT_JS + """
+PAGE_JS = e2e.REPORT_JS + e2e.CALLS_JS + """
 <script>
-  window.warnings = [];
-  window.errors = [];
-  for (const [name, sink] of [['warn', warnings], ['error', errors]]) {
-    const original = console[name];
-    console[name] = function (...args) { sink.push(args.map(String).join(' ')); return original.apply(console, args); };
-  }
   const params = new URLSearchParams(location.search);
-  function fail(e) { report({event: 'page-error', error: String(e && e.stack || e)}); }
-  async function settle(promise) {
-    try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, value: String(e)}; }
-  }
   // Waits until the scenario has put /go in place (it measures while the page waits).
   async function gate(name) {
     while ((await fetch('/' + name, {cache: 'no-store'})).status !== 200) await new Promise(r => setTimeout(r, 50));
