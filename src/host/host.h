@@ -79,6 +79,15 @@ enum class media_decision { grant, deny };
 
 using media_callback = std::function<media_decision(const media_request&)>;
 
+/// A page's request to show desktop notifications (Notification.requestPermission).
+struct notification_request {
+    std::string page_url;              ///< the view's top-level address; the engine names no frame
+};
+
+enum class notification_decision { grant, deny };
+
+using notification_callback = std::function<notification_decision(const notification_request&)>;
+
 // ---- Windows and web views ---------------------------------------------------------------------
 
 /// A native window. Sizes are of the content area, which is the web view itself; a menu bar the
@@ -155,6 +164,7 @@ struct webview_options {
     navigation_callback on_navigation;  ///< unset: every navigation is allowed
     new_window_callback on_new_window;  ///< unset: no window is opened
     media_callback on_media_request;    ///< unset: every capture request is denied
+    notification_callback on_notification_request;  ///< unset: notifications are denied
     /// Set: every main-frame document gets the page global `ipc`, a frozen object whose
     /// `postMessage(s)` hands the string `s` to this callback, before the view's scripts run.
     /// Only the top document can reach the channel; sub-frames cannot. Unset: no channel.

@@ -91,6 +91,11 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
     host::media_callback on_media_request = [reference = start_url](const host::media_request& request) {
         return decide_media(reference, request);
     };
+    // Notifications likewise: the hosted application tells the user of news while hidden.
+    host::notification_callback on_notification_request =
+        [reference = start_url](const host::notification_request& request) {
+            return decide_notification(reference, request);
+        };
 
     host::window_options window{
         .label = std::string(main_window_label),
@@ -107,6 +112,7 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         .on_navigation = std::move(on_navigation),
         .on_new_window = std::move(on_new_window),
         .on_media_request = std::move(on_media_request),
+        .on_notification_request = std::move(on_notification_request),
         // The shell attaches the page calls' channel, the history buttons and drags itself.
         .on_channel_message = {},
         .on_document_started = [limit] { limit->start_document(); },

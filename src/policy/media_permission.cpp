@@ -4,13 +4,27 @@
 
 namespace ormel::policy {
 
+namespace {
+
+// The engine names only the view's top-level page, not the frame that asks; frames from other
+// hosts never load under the navigation policy, so the top page stands for the caller.
+[[nodiscard]] bool page_is_internal(const url::url& reference, std::string_view page_url) {
+    const auto page = url::url::parse(page_url);
+    return page && is_internal_target(reference, *page);
+}
+
+}  // namespace
+
 host::media_decision decide_media(const url::url& reference, const host::media_request& request) {
     if (request.display || !(request.audio || request.video)) return host::media_decision::deny;
-    // The engine names only the view's top-level page, not the frame that asks; frames from
-    // other hosts never load under the navigation policy, so the top page stands for the caller.
-    const auto page = url::url::parse(request.page_url);
-    if (!page) return host::media_decision::deny;
-    return is_internal_target(reference, *page) ? host::media_decision::grant : host::media_decision::deny;
+    return page_is_internal(reference, request.page_url) ? host::media_decision::grant
+                                                         : host::media_decision::deny;
+}
+
+host::notification_decision decide_notification(const url::url& reference,
+                                                const host::notification_request& request) {
+    return page_is_internal(reference, request.page_url) ? host::notification_decision::grant
+                                                         : host::notification_decision::deny;
 }
 
 }  // namespace ormel::policy

@@ -44,6 +44,7 @@ struct view_entry {
     navigation_callback on_navigation;
     new_window_callback on_new_window;
     media_callback on_media_request;
+    notification_callback on_notification_request;
     channel_message_callback on_channel_message;
     std::function<void()> on_document_started;
     history_button_callback on_history_button;

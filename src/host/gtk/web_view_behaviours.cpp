@@ -1,6 +1,6 @@
 // The web view's own behaviours: the settings and website policies it is made with, and what it
-// does with responses, downloads and capture requests (page_recovery.cpp: a lost web process). Script dialogs (alert,
-// confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
+// does with responses, downloads, capture and notification requests (page_recovery.cpp: a lost
+// web process). Script dialogs (alert, confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
 // never observed, so the window keeps its own.
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
@@ -91,15 +91,31 @@ void cancel_all_downloads(WebKitNetworkSession* session) {
     });
 }
 
+// ---- Desktop notifications ----------------------------------------------------------------------
+
+[[nodiscard]] notification_decision ask_notification_callback(const view_entry& entry, WebKitWebView* view) {
+    if (!entry.on_notification_request) return notification_decision::deny;
+    const char* uri = webkit_web_view_get_uri(view);
+    return entry.on_notification_request({.page_url = uri != nullptr ? uri : ""});
+}
+
 // Other permission requests keep the engine's default (denied).
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
-    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
     const auto& entry = *static_cast<view_entry*>(data);
-    const auto decision = guarded(media_decision::deny, [&] {
-        return ask_media_callback(entry, view, WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
-    });
+    bool grant = false;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        grant = guarded(media_decision::deny, [&] {
+                    return ask_media_callback(entry, view, WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+                }) == media_decision::grant;
+    } else if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+        grant = guarded(notification_decision::deny, [&] {
+                    return ask_notification_callback(entry, view);
+                }) == notification_decision::grant;
+    } else {
+        return FALSE;
+    }
     // Every request is answered, so the page's promise always settles.
-    if (decision == media_decision::grant) {
+    if (grant) {
         webkit_permission_request_allow(request);
     } else {
         webkit_permission_request_deny(request);

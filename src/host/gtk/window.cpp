@@ -162,6 +162,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->on_navigation = std::move(webview.on_navigation);
     entry->on_new_window = std::move(webview.on_new_window);
     entry->on_media_request = std::move(webview.on_media_request);
+    entry->on_notification_request = std::move(webview.on_notification_request);
     entry->on_channel_message = std::move(webview.on_channel_message);
     entry->on_document_started = std::move(webview.on_document_started);
     entry->on_history_button = std::move(webview.on_history_button);

@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
                 {.label = "main", .title = "Ormel Coaching", .inner_size = {900, 600}, .min_inner_size = {},
                  .max_inner_size = {}, .resizable = true, .centered = true, .focused = true},
                 {.label = "main", .url = std::string(start.href()), .scripts = {}, .on_navigation = {},
-                 .on_new_window = {}, .on_media_request = {}, .on_channel_message = {}, .on_document_started = {},
+                 .on_new_window = {}, .on_media_request = {},
+                 .on_notification_request = {}, .on_channel_message = {}, .on_document_started = {},
                  .on_history_button = {},
                  .on_drag = {}},
                 {.https_scheme = false, .zoom_hotkeys = true});

@@ -659,6 +659,26 @@ def media_request_from_the_hosted_page_is_granted(ctx):
         e2e.check_equal(media, dict(media, result="granted", kinds=["audio", "video"]), "media request")
 
 
+def notification_permission_is_granted_to_the_hosted_page(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(body="<button id=b>ask</button>", script="""
+          b.onclick = () => {
+            const before = Notification.permission;
+            Notification.requestPermission().then(
+              answer => report({event: 'notifications', id, before, answer, after: Notification.permission}),
+              error => report({event: 'notifications', id, before, answer: error.name}));
+          };
+        """))
+        _, app = start(s, site)
+        site.wait_event("loaded", FIRST_LOAD)
+        # The engine denies a request made without a click, before the shell is ever asked.
+        click_page(s, app)
+        answer = site.wait_event("notifications")
+        e2e.check_equal(answer, dict(answer, before="default", answer="granted", after="granted"),
+                        "notification permission")
+
+
 # ---- file inputs ---------------------------------------------------------------------------------
 
 CHOOSER_PAGE = page(body='<input id=f type=file accept="image/png" style="position:fixed;inset:0;'
@@ -724,5 +744,6 @@ if __name__ == "__main__":
         cookie_and_local_storage_survive_a_restart,
         page_title_never_changes_the_window_title,
         media_request_from_the_hosted_page_is_granted,
+        notification_permission_is_granted_to_the_hosted_page,
         file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing,
     )})

@@ -65,4 +65,41 @@ INSTANTIATE_TEST_SUITE_P(
                    media_decision::deny}),
     row_name);
 
+struct notification_case {
+    const char* name;
+    const char* page;
+    host::notification_decision decision;
+};
+
+class notification_permission_table : public testing::TestWithParam<notification_case> {};
+
+TEST_P(notification_permission_table, decides) {
+    const auto& row = GetParam();
+    const auto reference = url::url::parse("https://app.example.com/");
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(policy::decide_notification(*reference, {.page_url = row.page}), row.decision);
+}
+
+constexpr auto grant = host::notification_decision::grant;
+constexpr auto deny = host::notification_decision::deny;
+
+INSTANTIATE_TEST_SUITE_P(
+    pages, notification_permission_table,
+    testing::Values(notification_case{"internal_host", "https://app.example.com/inbox?c=1", grant},
+                    notification_case{"internal_host_in_capitals", "https://APP.Example.com/", grant},
+                    notification_case{"other_port", "https://app.example.com:8443/", grant},
+                    notification_case{"about_page", "about:blank", grant},
+                    notification_case{"shell_page", "shell://localhost/index.html", grant},
+                    notification_case{"other_host", "https://other.example.org/", deny},
+                    notification_case{"sub_domain", "https://www.app.example.com/", deny},
+                    notification_case{"parent_domain", "https://example.com/", deny},
+                    notification_case{"http_on_https_host", "http://app.example.com/", deny},
+                    notification_case{"data_page", "data:text/html,<p>x", deny},
+                    notification_case{"blob_page", "blob:https://app.example.com/0f1e", deny},
+                    notification_case{"file_page", "file:///tmp/page.html", deny},
+                    notification_case{"opaque_address", "mailto:coach@example.com", deny},
+                    notification_case{"no_address", "", deny},
+                    notification_case{"unparsable", "https://exa mple.com/", deny}),
+    row_name);
+
 }  // namespace
