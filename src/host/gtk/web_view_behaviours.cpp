@@ -99,6 +99,25 @@ void cancel_all_downloads(WebKitNetworkSession* session) {
     return entry.on_notification_request({.page_url = uri != nullptr ? uri : ""});
 }
 
+void on_notification_clicked(WebKitNotification*, gpointer window) {
+    guarded([&] {
+        gtk_window_present(GTK_WINDOW(window));
+    });
+}
+
+// The engine shows the notification itself, on the desktop's notification service, and hands a
+// click on it to the page; the window comes to the front with it, as a browser's would. The
+// handler goes with the window, should the notification outlive it.
+gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+    guarded([&] {
+        const auto& entry = *static_cast<const view_entry*>(data);
+        if (entry.native_window == nullptr) return;
+        g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked), entry.native_window,
+                                G_CONNECT_DEFAULT);
+    });
+    return FALSE;
+}
+
 // Other permission requests keep the engine's default (denied).
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
     const auto& entry = *static_cast<view_entry*>(data);
@@ -129,6 +148,7 @@ void attach_web_view_behaviours(gtk_host& host, view_entry& entry) {
     cancel_all_downloads(host.network_session());
     g_signal_connect(entry.view, "decide-policy", G_CALLBACK(on_decide_response), &entry);
     g_signal_connect(entry.view, "permission-request", G_CALLBACK(on_permission_request), &entry);
+    g_signal_connect(entry.view, "show-notification", G_CALLBACK(on_show_notification), &entry);
     attach_file_chooser(entry);
     attach_page_recovery(entry);
 }

@@ -11,6 +11,7 @@ page without a click, so a sentinel that comes after another hand-out is followe
 (SENTINEL_BUTTON, settled_by_click).
 """
 
+import json
 import os
 import signal
 import socket
@@ -24,6 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import ormel_e2e as e2e  # noqa: E402
 
 TITLE = "Ormel Coaching"
+# The application id, which names its data folder, desktop entry and icon.
+APP_ID = "com.ormelcoaching.desktop"
 SCHEMES = ("http", "https", "mailto", "tel", "sms")
 SENTINEL = "https://sentinel.example/done"
 # A cold start on a busy machine can take a while before the first page reports.
@@ -679,6 +682,105 @@ def notification_permission_is_granted_to_the_hosted_page(ctx):
                         "notification permission")
 
 
+class NotificationService:
+    """The desktop's notification service on the session's bus, played by notification_service.py:
+    what it was asked to show and withdraw, and a click on a notification."""
+
+    def __init__(self, session):
+        self.path = os.path.join(session.dir, "notifications.jsonl")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notification_service.py")
+        self.proc = subprocess.Popen(["/usr/bin/python3", script, self.path], env=session.env,
+                                     stdin=subprocess.PIPE, text=True)
+        e2e.wait_until(lambda: self.calls()[:1] == [{"call": "ready"}], what="the notification service")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.stdin.close()
+        self.proc.terminate()
+        self.proc.wait()
+
+    def calls(self):
+        try:
+            with open(self.path) as f:
+                return [json.loads(line) for line in f.read().splitlines()]
+        except FileNotFoundError:
+            return []
+
+    def wait_calls(self, count):
+        """The first `count` calls after "ready", once there are that many."""
+        e2e.wait_until(lambda: len(self.calls()) > count,
+                       what=lambda: "%d calls to the notification service (so far %r)" % (count, self.calls()))
+        return self.calls()[1:count + 1]
+
+    def click(self, number):
+        self.proc.stdin.write("invoke %d\n" % number)
+        self.proc.stdin.flush()
+
+
+NOTIFYING_PAGE = page(body="<button id=b>ask</button>", script="""
+  let shown;
+  function show(title, tag, then) {
+    const n = new Notification(title, {body: 'A client wrote to you', tag});
+    n.onshow = () => { report({event: 'shown', id, title}); if (then) then(n); };
+    n.onclick = () => report({event: 'clicked', id, title});
+    return n;
+  }
+  b.onclick = () => Notification.requestPermission().then(
+      answer => { report({event: 'notifications', id, answer}); if (answer === 'granted') granted(); });
+""")
+
+
+def notification(number, summary, replaces=0):
+    return {"call": "Notify", "id": number, "replaces": replaces, "app_name": APP_ID, "icon": APP_ID,
+            "summary": summary, "body": "A client wrote to you", "actions": ["default", "Acknowledge"],
+            "desktop_entry": APP_ID}
+
+
+def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx):
+    with ctx.session(window_manager=True) as s, NotificationService(s) as service:
+        site = s.serve()
+        # A coach's window in the background: the page tells of news once it is hidden.
+        site.add_page("/", NOTIFYING_PAGE.replace("let shown;", """let shown;
+          function granted() {
+            document.addEventListener('visibilitychange', () => {
+              if (document.visibilityState === 'hidden') show('New message', 'inbox');
+            });
+          }"""))
+        _, app = start(s, site)
+        site.wait_event("loaded", FIRST_LOAD)
+        window = click_page(s, app)
+        e2e.check_equal(site.wait_event("notifications")["answer"], "granted", "permission")
+        s.run(["xdotool", "windowminimize", str(window)])
+        e2e.check_equal(service.wait_calls(1), [notification(1, "New message")], "what the desktop shows")
+        site.wait_event("shown")
+        service.click(1)
+        site.wait_event("clicked")
+        e2e.wait_until(lambda: s.focused_window() == app.window(), what="the window to come back with the focus")
+
+
+def notification_close_withdraws_and_a_tag_replaces(ctx):
+    with ctx.session() as s, NotificationService(s) as service:
+        site = s.serve()
+        # One step per click, each once the desktop has answered the one before: the engine
+        # learns a notification's number from that answer, and replaces or withdraws by it.
+        site.add_page("/", NOTIFYING_PAGE.replace("let shown;", """let shown;
+          function granted() {
+            const steps = [() => show('second', 'a'), () => { shown = show('other', 'b'); }, () => shown.close()];
+            show('first', 'a');
+            b.onclick = () => steps.shift()();
+          }"""))
+        _, app = start(s, site)
+        site.wait_event("loaded", FIRST_LOAD)
+        expected = [notification(1, "first"), notification(1, "second", replaces=1), notification(2, "other"),
+                    {"call": "CloseNotification", "id": 2}]
+        for step in range(len(expected)):
+            click_page(s, app)
+            e2e.check_equal(service.wait_calls(step + 1), expected[:step + 1],
+                            "what the desktop was asked to show and withdraw")
+
+
 # ---- file inputs ---------------------------------------------------------------------------------
 
 CHOOSER_PAGE = page(body='<input id=f type=file accept="image/png" style="position:fixed;inset:0;'
@@ -745,5 +847,7 @@ if __name__ == "__main__":
         page_title_never_changes_the_window_title,
         media_request_from_the_hosted_page_is_granted,
         notification_permission_is_granted_to_the_hosted_page,
+        notification_reaches_the_desktop_and_its_click_brings_the_window_back,
+        notification_close_withdraws_and_a_tag_replaces,
         file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing,
     )})
