@@ -760,6 +760,25 @@ def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx):
         e2e.wait_until(lambda: s.focused_window() == app.window(), what="the window to come back with the focus")
 
 
+def notification_permission_is_denied_without_the_shells_grant(ctx):
+    # The probe's window has no notification callback, like a page the shell does not host.
+    with ctx.session() as s, NotificationService(s) as service:
+        site = s.serve()
+        site.add_page("/", page(body="<button id=b>ask</button>", script="""
+          b.onclick = () => Notification.requestPermission().then(answer => {
+            const n = new Notification('Not for the desktop', {body: 'x'});
+            n.onshow = () => report({event: 'refused', id, answer, shown: true});
+            n.onerror = () => report({event: 'refused', id, answer, shown: false});
+          });
+        """))
+        app = s.launch(app_url=site.url("/"), binary=ctx.binary, env={"ORMEL_PROBE_ZOOM_HOTKEYS": "1"})
+        site.wait_event("loaded", FIRST_LOAD)
+        click_page(s, app)
+        refused = site.wait_event("refused")
+        e2e.check_equal(refused, dict(refused, answer="denied", shown=False), "the page's answer")
+        e2e.check_equal(service.calls(), [{"call": "ready"}], "calls to the notification service")
+
+
 def notification_close_withdraws_and_a_tag_replaces(ctx):
     with ctx.session() as s, NotificationService(s) as service:
         site = s.serve()
@@ -849,5 +868,6 @@ if __name__ == "__main__":
         notification_permission_is_granted_to_the_hosted_page,
         notification_reaches_the_desktop_and_its_click_brings_the_window_back,
         notification_close_withdraws_and_a_tag_replaces,
+        notification_permission_is_denied_without_the_shells_grant,
         file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing,
     )})
