@@ -44,6 +44,11 @@ gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld
     // Before GTK starts: the web engine names its data and cache directories after the program
     // name, which GtkApplication would otherwise take from the executable's file name.
     g_set_prgname(m_application_id.c_str());
+    // The engine names the sender of a notification by the application name: the installed
+    // entry's, which the desktop shows for the program elsewhere. Without an entry it stays unset.
+    if (const std::string name = gtk::desktop_name(m_application_id); !name.empty()) {
+        g_set_application_name(name.c_str());
+    }
     // One instance per session: a second launch asks this one, over the session bus, to show
     // itself, and ends with status 0 without making a window or touching the website data. With
     // no session bus every launch runs on its own.

@@ -13,6 +13,7 @@ page without a click, so a sentinel that comes after another hand-out is followe
 
 import json
 import os
+import re
 import signal
 import socket
 import ssl
@@ -732,8 +733,23 @@ NOTIFYING_PAGE = page(body="<button id=b>ask</button>", script="""
 """)
 
 
-def notification(number, summary, replaces=0):
-    return {"call": "Notify", "id": number, "replaces": replaces, "app_name": APP_ID, "icon": APP_ID,
+def install_desktop_entry(session, binary):
+    """The program's own desktop entry in the session's data folder, naming `binary` where an
+    installed entry finds the program on the PATH."""
+    apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps, exist_ok=True)
+    entry = APP_ID + ".desktop"
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "data", entry)) as f:
+        text = re.sub(r"^((Try)?Exec)=ormel-desktop$", lambda m: "%s=%s" % (m.group(1), binary), f.read(),
+                      flags=re.M)
+    with open(os.path.join(apps, entry), "w") as f:
+        f.write(text)
+
+
+def notification(number, summary, replaces=0, app_name=APP_ID):
+    """What the desktop is asked to show; the application is named by its id unless a desktop
+    entry gives it a name."""
+    return {"call": "Notify", "id": number, "replaces": replaces, "app_name": app_name, "icon": APP_ID,
             "summary": summary, "body": "A client wrote to you", "actions": ["default", "Acknowledge"],
             "desktop_entry": APP_ID}
 
@@ -748,12 +764,13 @@ def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx):
               if (document.visibilityState === 'hidden') show('New message', 'inbox');
             });
           }"""))
+        install_desktop_entry(s, ctx.binary)
         _, app = start(s, site)
         site.wait_event("loaded", FIRST_LOAD)
         window = click_page(s, app)
         e2e.check_equal(site.wait_event("notifications")["answer"], "granted", "permission")
         s.run(["xdotool", "windowminimize", str(window)])
-        e2e.check_equal(service.wait_calls(1), [notification(1, "New message")], "what the desktop shows")
+        e2e.check_equal(service.wait_calls(1), [notification(1, "New message", app_name=TITLE)], "what the desktop shows")
         site.wait_event("shown")
         service.click(1)
         site.wait_event("clicked")
