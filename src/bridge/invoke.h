@@ -40,10 +40,7 @@ struct invoke_request {
 
     /// The value of the first header called `name` (ASCII case ignored), or null.
     [[nodiscard]] const std::string* header(std::string_view name) const {
-        for (const host::http_header& h : headers) {
-            if (url::ascii_iequals(h.name, name)) return &h.value;
-        }
-        return nullptr;
+        return host::find_header(headers, name);
     }
 };
 

@@ -20,13 +20,6 @@ host::scheme_response text_response(int status, std::string_view text) {
     return with_cors({status, {{"Content-Type", "text/plain"}}, std::string(text)});
 }
 
-const std::string* find_header(const host::scheme_request& request, std::string_view name) {
-    for (const host::http_header& h : request.headers) {
-        if (url::ascii_iequals(h.name, name)) return &h.value;
-    }
-    return nullptr;
-}
-
 /// The refusal texts of one header that must be present and plain text.
 struct header_rule {
     std::string_view name;
@@ -53,7 +46,7 @@ constexpr number_rule error_rule{
 
 std::expected<std::string_view, std::string> text_header(const host::scheme_request& request,
                                                          const header_rule& rule) {
-    const std::string* value = find_header(request, rule.name);
+    const std::string* value = host::find_header(request.headers, rule.name);
     if (value == nullptr) return std::unexpected(std::string(rule.missing));
     if (!is_header_text(*value)) return std::unexpected(std::string(rule.not_text));
     return *value;
@@ -112,7 +105,7 @@ std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_reques
     std::string command = command_of(request.url);
 
     std::string media_type(bytes_type);
-    if (const std::string* content_type = find_header(request, "Content-Type")) {
+    if (const std::string* content_type = host::find_header(request.headers, "Content-Type")) {
         std::optional<std::string> essence = parse_media_type_essence(*content_type);
         if (!essence) return std::unexpected("unknown content type");
         media_type = std::move(*essence);

@@ -226,6 +226,15 @@ struct http_header {
     friend bool operator==(const http_header&, const http_header&) = default;
 };
 
+/// The value of the first of `headers` called `name` (compared without regard to ASCII case), or
+/// null.
+[[nodiscard]] inline const std::string* find_header(std::span<const http_header> headers, std::string_view name) {
+    for (const http_header& h : headers) {
+        if (url::ascii_iequals(h.name, name)) return &h.value;
+    }
+    return nullptr;
+}
+
 /// One request of a custom scheme.
 struct scheme_request {
     std::string webview_label;         ///< the web view that asked; empty when unknown
@@ -243,12 +252,7 @@ struct scheme_response {
 
     /// The value of the first header called `name` (compared without regard to ASCII case),
     /// or null.
-    [[nodiscard]] const std::string* header(std::string_view name) const {
-        for (const http_header& h : headers) {
-            if (url::ascii_iequals(h.name, name)) return &h.value;
-        }
-        return nullptr;
-    }
+    [[nodiscard]] const std::string* header(std::string_view name) const { return find_header(headers, name); }
 };
 
 /// Answers one scheme request. Call it at most once, from any thread; the adapter delivers the
