@@ -280,15 +280,22 @@ def offline_page_for(address, cause):
     return scenario
 
 
+def offline_then_served(s):
+    """Starts the program on a port nobody listens on; once it shows the offline page, a server
+    starts there. Returns the window and the server."""
+    port = free_port()
+    app = s.launch(app_url="http://127.0.0.1:%d/" % port)
+    window = app.window()
+    wait_stderr(app, "cannot reach")
+    e2e.wait_until(lambda: shows_own_page(s, window), interval=0.2, what="the offline page to show")
+    site = s.serve(port)
+    site.add_page("/", nav.page(title="back"))
+    return window, site
+
+
 def retry_loads_the_page_once_the_server_listens(ctx):
     with ctx.session() as s:
-        port = free_port()
-        app = s.launch(app_url="http://127.0.0.1:%d/" % port)
-        window = app.window()
-        wait_stderr(app, "cannot reach")
-        e2e.wait_until(lambda: shows_own_page(s, window), interval=0.2, what="the offline page to show")
-        site = s.serve(port)
-        site.add_page("/", nav.page(title="back"))
+        window, site = offline_then_served(s)
         # The Retry button has the focus.
         s.key(window, "Return")
         e2e.check_equal(site.wait_event("loaded")["href"], site.url("/"), "address loaded on Retry")
@@ -296,13 +303,7 @@ def retry_loads_the_page_once_the_server_listens(ctx):
 
 def offline_page_reloads_by_itself_once_the_server_listens(ctx):
     with ctx.session() as s:
-        port = free_port()
-        app = s.launch(app_url="http://127.0.0.1:%d/" % port)
-        window = app.window()
-        wait_stderr(app, "cannot reach")
-        e2e.wait_until(lambda: shows_own_page(s, window), interval=0.2, what="the offline page to show")
-        site = s.serve(port)
-        site.add_page("/", nav.page(title="back"))
+        window, site = offline_then_served(s)
         e2e.check_equal(site.wait_event("loaded", e2e.PATIENCE + 60)["href"], site.url("/"),
                         "address loaded by itself")
         e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the offline page to go")
