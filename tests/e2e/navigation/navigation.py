@@ -72,13 +72,14 @@ RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "ORMEL_APP
 class Recorder:
     """A default handler for SCHEMES that writes one line per call: when the call's process
     started (clock ticks since boot, then its process id), the number of arguments, then the
-    arguments, all joined by tabs; and, to a second file, the RENDERING_VARIABLES it was started
-    with. Handlers run on their own, so they may write out of turn: the start times give the
-    order in which the program started them."""
+    arguments, all joined by tabs; to a second file, the RENDERING_VARIABLES it was started
+    with; to a third, the signals it was started with blocked. Handlers run on their own, so they
+    may write out of turn: the start times give the order in which the program started them."""
 
     def __init__(self, session):
         self.path = os.path.join(session.dir, "opened.txt")
         self.environment_path = os.path.join(session.dir, "handler-environment.txt")
+        self.masks_path = os.path.join(session.dir, "handler-blocked-signals.txt")
         self.script = script = os.path.join(session.dir, "record-handler")
         with open(script, "w") as f:
             f.write('#!/bin/sh\n')
@@ -88,6 +89,7 @@ class Recorder:
             f.write('IFS="$(printf \'\\t\')"\n')
             f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
                 "\t".join("${%s-<unset>}" % v for v in RENDERING_VARIABLES), self.environment_path))
+            f.write('grep "^SigBlk:" /proc/$$/status >> "%s"\n' % self.masks_path)
             f.write('printf \'%%s\\t%%s\\t%%s\\t%%s\\n\' "$start" "$$" "$count" "$args" >> "%s"\n' % self.path)
         os.chmod(script, 0o755)
         apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
@@ -137,6 +139,15 @@ class Recorder:
                 return [tuple(line.split("\t")) for line in f.read().splitlines()]
         except FileNotFoundError:
             return []
+
+    def blocked_signals(self):
+        """For each call, the signal numbers the handler was started with blocked."""
+        try:
+            with open(self.masks_path) as f:
+                masks = [int(line.split()[1], 16) for line in f.read().splitlines()]
+        except FileNotFoundError:
+            return []
+        return [{n for n in range(1, 65) if bits & (1 << (n - 1))} for bits in masks]
 
     def wait_opened(self, address):
         e2e.wait_until(lambda: address in self.opened(), interval=0.05,
