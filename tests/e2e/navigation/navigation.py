@@ -83,13 +83,16 @@ class Recorder:
         self.script = script = os.path.join(session.dir, "record-handler")
         with open(script, "w") as f:
             f.write('#!/bin/sh\n')
+            # First, and with built-ins only: the shell blocks every signal while it waits for a
+            # child, so a child reading the shell's mask could see that one instead.
+            f.write('while read -r field value; do [ "$field" != SigBlk: ] || printf \'%%s\\n\' "$value" >> "%s"; '
+                    'done < /proc/$$/status\n' % self.masks_path)
             f.write('count=$#\nIFS="$(printf \'\\t\')"\nargs="$*"\n')
             # Field 22 of /proc/PID/stat, counted after the command name in parentheses.
             f.write('stat=$(cat /proc/$$/stat)\nIFS=" "\nset -f\nset -- ${stat##*) }\nstart=${20}\n')
             f.write('IFS="$(printf \'\\t\')"\n')
             f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
                 "\t".join("${%s-<unset>}" % v for v in RENDERING_VARIABLES), self.environment_path))
-            f.write('grep "^SigBlk:" /proc/$$/status >> "%s"\n' % self.masks_path)
             f.write('printf \'%%s\\t%%s\\t%%s\\t%%s\\n\' "$start" "$$" "$count" "$args" >> "%s"\n' % self.path)
         os.chmod(script, 0o755)
         apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
@@ -144,7 +147,7 @@ class Recorder:
         """For each call, the signal numbers the handler was started with blocked."""
         try:
             with open(self.masks_path) as f:
-                masks = [int(line.split()[1], 16) for line in f.read().splitlines()]
+                masks = [int(line, 16) for line in f.read().splitlines()]
         except FileNotFoundError:
             return []
         return [{n for n in range(1, 65) if bits & (1 << (n - 1))} for bits in masks]
