@@ -1,8 +1,8 @@
 // The ormel-desktop command: holds SIGTERM and SIGINT, then starts the program proper in its
 // place (same process, arguments and environment). Linked statically, so that no dynamic
 // loader runs before the first line of main: a quit signal from then on waits, across the
-// exec and the program's own ~75 ms of library loading, until the program has its handlers in
-// place and lets it through.
+// exec and the tens of milliseconds the loader takes to map the program's libraries, until
+// the program has its handlers in place and lets it through.
 //
 // Kept to the C library's system calls: this runs on every start, and must cost well under a
 // millisecond.
