@@ -46,7 +46,8 @@ namespace {
 }
 
 // Before the start-up code of any library the program links runs (which takes tens of
-// milliseconds): from then on a SIGTERM or SIGINT ends the program cleanly, once it runs its loop.
+// milliseconds): from then on a SIGTERM or SIGINT ends the program cleanly, once it runs its loop,
+// and one that the ormel-desktop command held while the libraries were loading does too.
 void hold_quit_signals_at_start() {
     ormel::host::gtk::gtk_host::hold_quit_signals();
 }

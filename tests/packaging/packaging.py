@@ -32,6 +32,7 @@ MIB = 1024 * 1024
 EXECUTABLE, DATA = 0o755, 0o644
 TREE = {
     "bin/ormel-desktop": EXECUTABLE,
+    "libexec/ormel-desktop/ormel-desktop": EXECUTABLE,
     "share/applications/" + DESKTOP_ID: DATA,
     "share/metainfo/" + APP_ID + ".metainfo.xml": DATA,
     "share/icons/hicolor/32x32/apps/" + APP_ID + ".png": DATA,
@@ -40,9 +41,11 @@ TREE = {
     "share/man/man1/ormel-desktop.1.gz": DATA,
     "share/doc/ormel-desktop/copyright": DATA,
     "share/doc/ormel-desktop/changelog.gz": DATA,
+    "share/lintian/overrides/ormel-desktop": DATA,
 }
-# Installed only while the package names no maintainer address (see packaging/CMakeLists.txt).
-OPTIONAL = {"share/lintian/overrides/ormel-desktop": DATA}
+# The command users run, and the program proper that it starts.
+COMMAND = "bin/ormel-desktop"
+PROGRAM = "libexec/ormel-desktop/ormel-desktop"
 
 
 def run(argv, env=None, cwd=None, timeout=300):
@@ -123,19 +126,17 @@ def installed_tree(ctx):
     with temporary_dir() as tmp:
         for strip, kind in ((True, "stripped"), (False, "not stripped")):
             prefix = install(os.path.join(tmp, "stripped" if strip else "plain"), strip=strip)
-            found = files_under(prefix)
-            for path, mode in OPTIONAL.items():
-                if found.get(path) == mode:
-                    del found[path]
-            e2e.check_equal(found, TREE, "installed files and their modes")
-            program = os.path.join(prefix, "bin", "ormel-desktop")
-            description = file_kind(program)
-            e2e.check("ELF" in description and "executable" in description,
-                      "the program is no executable: " + description)
-            e2e.check(description.rstrip().endswith(", " + kind), "the program is not %s: %s" % (kind, description))
-            if strip:
-                print("stripped program: %d bytes" % os.path.getsize(program))
-                e2e.check(os.path.getsize(program) < 2 * MIB, "the stripped program is 2 MiB or more")
+            e2e.check_equal(files_under(prefix), TREE, "installed files and their modes")
+            # The command runs before any dynamic loader could: it is linked statically.
+            for path, linked in ((COMMAND, "static"), (PROGRAM, "dynamically linked")):
+                binary = os.path.join(prefix, path)
+                description = file_kind(binary)
+                e2e.check("ELF" in description and "executable" in description and linked in description,
+                          "%s is no %s executable: %s" % (path, linked, description))
+                e2e.check(description.rstrip().endswith(", " + kind), "%s is not %s: %s" % (path, kind, description))
+                if strip:
+                    print("stripped %s: %d bytes" % (path, os.path.getsize(binary)))
+                    e2e.check(os.path.getsize(binary) < 2 * MIB, "the stripped %s is 2 MiB or more" % path)
 
         # Each icon sits in a folder of application icons that the hicolor theme lists, at the
         # size the theme says that folder holds.
@@ -312,18 +313,17 @@ def package_fields_and_files(ctx):
                 continue
             files[path] = (perms, owner)
         want = {"./usr/" + p: ("-rwxr-xr-x" if mode == EXECUTABLE else "-rw-r--r--", "root/root")
-                for p, mode in {**TREE, **OPTIONAL}.items()}
-        if "./usr/share/lintian/overrides/ormel-desktop" not in files:
-            del want["./usr/share/lintian/overrides/ormel-desktop"]
+                for p, mode in TREE.items()}
         e2e.check_equal(files, want, "files of the package")
 
         root = os.path.join(tmp, "root")
         run_ok(["dpkg-deb", "--extract", deb, root])
-        program = os.path.join(root, "usr/bin/ormel-desktop")
-        e2e.check(file_kind(program).rstrip().endswith(", stripped"), "the packaged program is not stripped")
+        for path in (COMMAND, PROGRAM):
+            binary = os.path.join(root, "usr", path)
+            e2e.check(file_kind(binary).rstrip().endswith(", stripped"), "the packaged %s is not stripped" % path)
+            print("stripped %s: %d bytes" % (path, os.path.getsize(binary)))
         installed_kib = int(field("Installed-Size"))
-        print("stripped program: %d bytes; installed size: %d KiB; package file: %d bytes"
-              % (os.path.getsize(program), installed_kib, os.path.getsize(deb)))
+        print("installed size: %d KiB; package file: %d bytes" % (installed_kib, os.path.getsize(deb)))
         e2e.check(installed_kib < 2048, "the package installs 2 MiB or more (%d KiB)" % installed_kib)
 
 

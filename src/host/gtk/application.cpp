@@ -30,6 +30,14 @@ void gtk_host::hold_quit_signals() noexcept {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // The ormel-desktop command starts the program with both signals blocked, so that one sent
+    // while the libraries were loading is pending rather than fatal: it reaches the handler now.
+    // Nothing the program starts later inherits the block.
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGTERM);
+    sigaddset(&quit, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
 gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld_variables)

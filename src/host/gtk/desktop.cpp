@@ -39,9 +39,21 @@ using error_ptr = std::unique_ptr<GError, error_free>;
     return false;
 }
 
+// The user reads the failure in a notice over the page: the start of the address says which link
+// it was, and laying out the whole of an over-long one (one over 128 KiB gets this far, to fail
+// in exec) holds the window for seconds.
+constexpr std::size_t shown_address_bytes = 200;
+
+[[nodiscard]] std::string shown_address(std::string_view target) {
+    if (target.size() <= shown_address_bytes) return std::string(target);
+    std::size_t cut = shown_address_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(target[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
+    return std::string(target.substr(0, cut)) + "\u2026";
+}
+
 [[nodiscard]] std::unexpected<error> failure(std::string_view target, std::string_view why) {
     return std::unexpected(
-        error{"Cannot open \"" + std::string(target) + "\": " + std::string(why)});
+        error{"Cannot open \"" + shown_address(target) + "\": " + std::string(why)});
 }
 
 }  // namespace

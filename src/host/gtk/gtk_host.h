@@ -83,8 +83,10 @@ public:
     explicit gtk_host(std::string application_id, std::vector<std::string> withheld_variables = {});
 
     /// Makes SIGTERM and SIGINT that arrive before run() has started end the program like a quit
-    /// (status 0) once it runs, instead of killing it. Call it before anything else: the program
-    /// does so before the start-up code of the libraries it links.
+    /// (status 0) once it runs, instead of killing it, then unblocks both: one that was held
+    /// pending until now (the ormel-desktop command starts the program with them blocked) is
+    /// taken the same way. Call it before anything else: the program does so before the
+    /// start-up code of the libraries it links, and before any thread exists.
     static void hold_quit_signals() noexcept;
     ~gtk_host() override;
 

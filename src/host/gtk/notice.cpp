@@ -41,6 +41,9 @@ GtkWidget* wrap_for_notices(GtkWidget* view) {
     auto* slot = new notice_slot{};
     slot->label = gtk_label_new(nullptr);
     gtk_label_set_wrap(GTK_LABEL(slot->label), TRUE);
+    // An address has no spaces to break at: without breaks inside words a long one makes the
+    // notice as wide as the window, cut off at both sides.
+    gtk_label_set_wrap_mode(GTK_LABEL(slot->label), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(GTK_LABEL(slot->label), 60);
     slot->box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_box_append(GTK_BOX(slot->box), slot->label);

@@ -10,7 +10,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "navigation"))
 import ormel_e2e as e2e  # noqa: E402
+import navigation as nav  # noqa: E402  (the recording handler)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 SKIP = 77
@@ -250,6 +252,35 @@ def notice_when_no_handler(ctx):
         e2e.check_equal(app.wait_exit(), 0, "exit status")
 
 
+# More than the system lets one argument of a program be (MAX_ARG_STRLEN, 128 KiB).
+LONG_ADDRESS = "https://elsewhere.example/long?" + "a" * (128 * 1024 + 1000)
+
+
+def notice_when_the_address_is_too_long_to_hand_out(ctx):
+    """A click on an outside address that no handler can be started with: nothing is handed out,
+    the page stays where it was, and the notice gives the system's reason after the start of the
+    address (the whole of it would hold the window for seconds while the notice is laid out)."""
+    with ctx.session(window_manager=True) as s:
+        recorder = nav.Recorder(s)
+        site = s.serve()
+        site.add_page("/", nav.page(body="<a id=a><button>out</button></a>",
+                                    script="a.href = %r + 'a'.repeat(%d);" % (
+                                        LONG_ADDRESS.rstrip("a"), len(LONG_ADDRESS) - len(LONG_ADDRESS.rstrip("a")))))
+        app = s.launch(app_url=site.url("/"), binary=os.environ["ORMEL_E2E_MENU_PROBE"],
+                       env={"ORMEL_E2E_PROBE_NOTICES": "1"})
+        loaded = site.wait_event("loaded")
+        nav.click_page(s, app)
+        shown = e2e.wait_until(lambda: [text for count, text in notices(app) if count == 1],
+                               what=lambda: "the notice (seen %r)" % notices(app))
+        e2e.check_equal(len(shown), 1, "notices shown")
+        e2e.check(shown[0].startswith('Cannot open "%s\u2026": ' % LONG_ADDRESS[:200])
+                  and shown[0].endswith("(Argument list too long)") and len(shown[0]) < 500,
+                  "the notice names the start of the address and the system's reason: %r" % shown[0][:500])
+        e2e.check_equal(recorder.quiet(), [], "addresses handed out")
+        nav.check_stayed(site, loaded)
+        e2e.check(app.proc.poll() is None, "the program ended")
+
+
 # ---- standard error -------------------------------------------------------------------------------
 
 def quiet_start(s, env=None):
@@ -291,5 +322,6 @@ def standard_error_empty_on_gl_path(ctx):
 if __name__ == "__main__":
     e2e.main({f.__name__: f for f in (run_demo, version_and_help, second_launch_raises_the_first,
                                       reload_keys, page_cancels_reload_key, history_keys,
-                                      notice_when_no_handler, standard_error_empty_without_gpu,
+                                      notice_when_no_handler, notice_when_the_address_is_too_long_to_hand_out,
+                                      standard_error_empty_without_gpu,
                                       standard_error_empty_on_gl_path)})

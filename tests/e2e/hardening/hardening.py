@@ -206,32 +206,87 @@ def folder_is_a_file(variable):
     return scenario
 
 
-def catches(pid, signum):
-    """Process `pid` has a handler of its own for `signum` (its SigCgt mask says so)."""
+def signals_in(pid, field):
+    """The signal numbers of the mask `field` ("SigBlk", "SigCgt", "ShdPnd") of process `pid`, or
+    None once it is gone."""
     try:
         with open("/proc/%d/status" % pid) as f:
-            caught = int([line for line in f if line.startswith("SigCgt:")][0].split()[1], 16)
+            bits = int([line for line in f if line.startswith(field + ":")][0].split()[1], 16)
     except (OSError, IndexError):
-        return False
-    return bool(caught & (1 << (signum - 1)))
+        return None
+    return {n for n in range(1, 65) if bits & (1 << (n - 1))}
 
 
-def quit_signal_after_start(signum, delay):
-    """`signum`, `delay` seconds after the program's first instruction: the moment its handler
-    shows, before any library's start-up code has run (the dynamic loader before it runs no code
-    of the program's)."""
+QUIT_SIGNALS = {signal.SIGTERM, signal.SIGINT}
+
+
+def quit_signal_after_exec(signum, delay):
+    """`signum`, `delay` seconds after the ormel-desktop command was executed (the launch returns
+    once the exec has happened). Nothing in a process runs before its first instruction, and a
+    signal that comes before it takes its default action: so the signal goes no earlier than the
+    moment the command has blocked it, at 0 ms the moment that shows. Until the program's own
+    handlers are in place (after the dynamic loader, some 75 ms here) the signal waits."""
     def scenario(ctx):
         with ctx.session() as s:
             site = s.serve()
             site.add_page("/", nav.page())
             app = s.launch(app_url=site.url("/"))
-            e2e.wait_until(lambda: catches(app.pid, signum), interval=0.0005, what="the program's first instruction")
+            executed = time.monotonic()
+
+            def held():
+                if signum in (signals_in(app.pid, "SigBlk") or set()):
+                    return True
+                # The block lasts as long as the dynamic loader: a program that handles the signal
+                # already was never started with it blocked.
+                e2e.check(signum not in (signals_in(app.pid, "SigCgt") or set()),
+                          "the program handles %s, which was never seen blocked" % signal.Signals(signum).name)
+                return False
+            e2e.wait_until(held, interval=0.0001, what="the command to block %s" % signal.Signals(signum).name)
             # The signal's moment is what the scenario is about, not a wait for something.
-            time.sleep(delay)
+            time.sleep(max(0.0, executed + delay - time.monotonic()))
+            sent = time.monotonic()
             app.signal(signum)
-            e2e.check_equal(app.wait_exit(), 0, "exit status after %s %d ms after the start"
+            pending = signum in (signals_in(app.pid, "ShdPnd") or set())
+            print("%s sent %.2f ms after the exec; %s" % (signal.Signals(signum).name, (sent - executed) * 1000,
+                  "held until the program's handlers are in place" if pending else "taken at once"))
+            e2e.check_equal(app.wait_exit(), 0, "exit status after %s %d ms after the exec"
                             % (signal.Signals(signum).name, delay * 1000))
     return scenario
+
+
+def sigterm_once_the_program_handles_it_ends_with_status_0(ctx):
+    """SIGTERM the moment the program's own early handler shows, before any library's start-up
+    code has run and long before the loop's handlers exist."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page())
+        app = s.launch(app_url=site.url("/"))
+        e2e.wait_until(lambda: signal.SIGTERM in (signals_in(app.pid, "SigCgt") or set()), interval=0.0005,
+                       what="the program's handler")
+        app.signal(signal.SIGTERM)
+        e2e.check_equal(app.wait_exit(), 0, "exit status")
+
+
+def quit_signals_are_blocked_nowhere_once_started(ctx):
+    """The command's block of SIGTERM and SIGINT ends in the program: neither the program nor
+    anything it starts (the engine's processes and sandboxes, a handler a link is handed to)
+    keeps either one blocked."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page(body="<a href=%r><button>out</button></a>" % OUTSIDE))
+        recorder, app = nav.start(s, site)
+        site.wait_event("loaded", FIRST_LOAD)
+        nav.click_page(s, app)
+        recorder.wait_opened(OUTSIDE)
+        started = {pid: e2e.process_name(pid) for pid in e2e.descendants(app.pid) if e2e.running(pid)}
+        for needed in ("WebKitWebProces", "WebKitNetworkPr"):
+            e2e.check(needed in started.values(), "no %s among the program's processes: %r" % (needed, started))
+        masks = {"the program": signals_in(app.pid, "SigBlk")}
+        masks.update({"%s %d" % (name, pid): signals_in(pid, "SigBlk") for pid, name in started.items()})
+        masks.update({"the handler (call %d)" % n: blocked for n, blocked in enumerate(recorder.blocked_signals())})
+        e2e.check(len(masks) > len(started) + 1, "the handler recorded no mask")
+        held = {who: sorted(blocked & QUIT_SIGNALS) for who, blocked in masks.items() if blocked and blocked & QUIT_SIGNALS}
+        e2e.check_equal(held, {}, "processes with SIGINT (2) or SIGTERM (15) blocked")
 
 
 # ---- the shell scheme -----------------------------------------------------------------------
@@ -382,10 +437,13 @@ SCENARIOS = {
     "window_open_on_click_hands_out_every_time": window_open_on_click_hands_out_every_time,
     "xdg_data_home_is_a_file": folder_is_a_file("XDG_DATA_HOME"),
     "xdg_cache_home_is_a_file": folder_is_a_file("XDG_CACHE_HOME"),
-    "sigterm_at_start_ends_with_status_0": quit_signal_after_start(signal.SIGTERM, 0.0),
-    "sigterm_20_ms_after_start_ends_with_status_0": quit_signal_after_start(signal.SIGTERM, 0.02),
-    "sigterm_50_ms_after_start_ends_with_status_0": quit_signal_after_start(signal.SIGTERM, 0.05),
-    "sigint_at_start_ends_with_status_0": quit_signal_after_start(signal.SIGINT, 0.0),
+    "sigterm_at_exec_ends_with_status_0": quit_signal_after_exec(signal.SIGTERM, 0.0),
+    "sigterm_20_ms_after_exec_ends_with_status_0": quit_signal_after_exec(signal.SIGTERM, 0.02),
+    "sigterm_50_ms_after_exec_ends_with_status_0": quit_signal_after_exec(signal.SIGTERM, 0.05),
+    "sigint_at_exec_ends_with_status_0": quit_signal_after_exec(signal.SIGINT, 0.0),
+    "sigint_50_ms_after_exec_ends_with_status_0": quit_signal_after_exec(signal.SIGINT, 0.05),
+    "sigterm_once_the_program_handles_it_ends_with_status_0": sigterm_once_the_program_handles_it_ends_with_status_0,
+    "quit_signals_are_blocked_nowhere_once_started": quit_signals_are_blocked_nowhere_once_started,
     "shell_head_has_no_body_and_post_is_refused": shell_head_has_no_body_and_post_is_refused,
     "offline_page_for_a_refused_connection": offline_page_for(lambda ctx: "http://127.0.0.1:%d/" % free_port(),
                                                               "the server does not answer"),

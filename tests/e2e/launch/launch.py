@@ -1,7 +1,9 @@
 """Launch and main window: what a user sees when the program starts, and how it ends."""
 
 import os
+import shutil
 import signal
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
@@ -177,6 +179,31 @@ def loads_accepted(make_value, expected_path):
     return scenario
 
 
+# ---- the ormel-desktop command -------------------------------------------------------------------
+
+def command_without_its_program_says_why(ctx):
+    """A copy of the command whose program proper is missing, or there but not executable: one
+    line on standard error, and the status a shell gives a command it cannot find (127) or cannot
+    run (126)."""
+    relative = os.path.relpath(os.environ["ORMEL_E2E_PROGRAM"], os.path.dirname(ctx.binary))
+    with ctx.session() as s:
+        for case, status, reason in (("missing", 127, "No such file or directory"),
+                                     ("not_executable", 126, "Permission denied")):
+            command = os.path.join(s.dir, case, "bin", "ormel-desktop")
+            program = os.path.join(os.path.dirname(command), relative)
+            os.makedirs(os.path.dirname(command))
+            shutil.copy2(ctx.binary, command)
+            if case == "not_executable":
+                os.makedirs(os.path.dirname(os.path.normpath(program)))
+                shutil.copyfile(os.environ["ORMEL_E2E_PROGRAM"], program)
+                os.chmod(program, 0o644)
+            done = subprocess.run([command, "--version"], env=s.env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=e2e.PATIENCE)
+            e2e.check_equal((done.returncode, done.stdout.decode(), done.stderr.decode()),
+                            (status, "", "ormel-desktop: cannot execute %s: %s\n" % (program, reason)),
+                            "status, standard output and standard error with the program %s" % case)
+
+
 SCENARIOS = {
     "loads_app_url": loads_app_url,
     "window_title_size_centred": window_title_size_centred,
@@ -197,6 +224,7 @@ SCENARIOS = {
     # Usable values written untidily.
     "app_url_trimmed": loads_accepted(lambda port: " \t http://127.0.0.1:%d/trimmed \n" % port, "/trimmed"),
     "app_url_upper_case_scheme": loads_accepted(lambda port: "HTTP://127.0.0.1:%d/upper" % port, "/upper"),
+    "command_without_its_program_says_why": command_without_its_program_says_why,
 }
 
 if __name__ == "__main__":

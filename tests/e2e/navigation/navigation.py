@@ -72,16 +72,21 @@ RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "ORMEL_APP
 class Recorder:
     """A default handler for SCHEMES that writes one line per call: when the call's process
     started (clock ticks since boot, then its process id), the number of arguments, then the
-    arguments, all joined by tabs; and, to a second file, the RENDERING_VARIABLES it was started
-    with. Handlers run on their own, so they may write out of turn: the start times give the
-    order in which the program started them."""
+    arguments, all joined by tabs; to a second file, the RENDERING_VARIABLES it was started
+    with; to a third, the signals it was started with blocked. Handlers run on their own, so they
+    may write out of turn: the start times give the order in which the program started them."""
 
     def __init__(self, session):
         self.path = os.path.join(session.dir, "opened.txt")
         self.environment_path = os.path.join(session.dir, "handler-environment.txt")
+        self.masks_path = os.path.join(session.dir, "handler-blocked-signals.txt")
         self.script = script = os.path.join(session.dir, "record-handler")
         with open(script, "w") as f:
             f.write('#!/bin/sh\n')
+            # First, and with built-ins only: the shell blocks every signal while it waits for a
+            # child, so a child reading the shell's mask could see that one instead.
+            f.write('while read -r field value; do [ "$field" != SigBlk: ] || printf \'%%s\\n\' "$value" >> "%s"; '
+                    'done < /proc/$$/status\n' % self.masks_path)
             f.write('count=$#\nIFS="$(printf \'\\t\')"\nargs="$*"\n')
             # Field 22 of /proc/PID/stat, counted after the command name in parentheses.
             f.write('stat=$(cat /proc/$$/stat)\nIFS=" "\nset -f\nset -- ${stat##*) }\nstart=${20}\n')
@@ -137,6 +142,15 @@ class Recorder:
                 return [tuple(line.split("\t")) for line in f.read().splitlines()]
         except FileNotFoundError:
             return []
+
+    def blocked_signals(self):
+        """For each call, the signal numbers the handler was started with blocked."""
+        try:
+            with open(self.masks_path) as f:
+                masks = [int(line, 16) for line in f.read().splitlines()]
+        except FileNotFoundError:
+            return []
+        return [{n for n in range(1, 65) if bits & (1 << (n - 1))} for bits in masks]
 
     def wait_opened(self, address):
         e2e.wait_until(lambda: address in self.opened(), interval=0.05,

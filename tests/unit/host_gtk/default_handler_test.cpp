@@ -186,6 +186,26 @@ TEST_F(open_url_test, withheld_variables_do_not_reach_the_handler) {
     g_unsetenv("ORMEL_TEST_KEPT");
 }
 
+TEST_F(open_url_test, an_address_too_long_to_start_a_handler_with_is_told_shortened_with_the_reason) {
+    // Over 128 KiB, more than one argument of a program may be: the handler's exec fails.
+    const std::string target = "https://example.org/" + std::string(140 * 1024, 'a');
+    const auto result = ormel::host::gtk::open_with_default_handler(target);
+    ASSERT_FALSE(result);
+    const std::string& said = result.error().description;
+    EXPECT_TRUE(said.starts_with("Cannot open \"" + target.substr(0, 200) + "\u2026\": ")) << said.substr(0, 300);
+    EXPECT_NE(said.find("Argument list too long"), std::string::npos) << said.substr(0, 300);
+    EXPECT_LT(said.size(), 1000u);
+    EXPECT_FALSE(recorded());
+}
+
+TEST_F(open_url_test, a_shortened_address_ends_between_characters) {
+    // The 200th byte is the second of a two-byte character: the address shown stops before it.
+    const std::string target = std::string(199, 'a') + "\u00e9" + std::string(100, 'b');
+    const auto result = ormel::host::gtk::open_with_default_handler(target);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().description, "Cannot open \"" + std::string(199, 'a') + "\u2026\": not an absolute URL");
+}
+
 TEST_F(open_url_test, a_nul_inside_is_refused_rather_than_cut_short) {
     const std::string target("https://example.org/a\0--b", 25);
     EXPECT_FALSE(ormel::host::gtk::open_with_default_handler(target));
