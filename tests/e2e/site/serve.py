@@ -15,6 +15,7 @@ import argparse
 import html
 import json
 import os
+import socket
 import sys
 import threading
 import time
@@ -44,10 +45,23 @@ class Site:
         self._reports = []
         self._requests = []
         self._pages = {}
+        self._connections = set()
+        self._placeholder = None
         site = self
 
         class Handler(BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+
+            # Open connections are known, so that take_down can end the kept-alive ones too.
+            def setup(self):
+                super().setup()
+                with site._lock:
+                    site._connections.add(self.connection)
+
+            def finish(self):
+                with site._lock:
+                    site._connections.discard(self.connection)
+                super().finish()
 
             def log_message(self, fmt, *args):
                 if not site.quiet:
@@ -62,10 +76,15 @@ class Site:
             def do_HEAD(self):
                 site._handle(self, "HEAD")
 
-        self.server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
-        self.server.daemon_threads = True
+        self._handler = Handler
+        self.server = self._listen(port)
         self.port = self.server.server_address[1]
         self._thread = None
+
+    def _listen(self, port):
+        server = ThreadingHTTPServer(("127.0.0.1", port), self._handler)
+        server.daemon_threads = True
+        return server
 
     # -- life ----------------------------------------------------------------------------------
 
@@ -75,8 +94,38 @@ class Site:
         return self
 
     def stop(self):
+        if self._placeholder is not None:
+            self._placeholder.close()
+            self._placeholder = None
+            return
         self.server.shutdown()
         self.server.server_close()
+
+    def take_down(self):
+        """The server goes down as a real one does: its open connections end and new ones are
+        refused. The port stays this site's, bound but not listening (so that nothing else on the
+        machine takes it meanwhile), until bring_back serves on it again, with the same pages and
+        reports."""
+        self.server.shutdown()
+        self.server.server_close()
+        placeholder = socket.socket()
+        placeholder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        placeholder.bind(("127.0.0.1", self.port))
+        self._placeholder = placeholder
+        with self._lock:
+            connections = list(self._connections)
+        for connection in connections:
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def bring_back(self):
+        """Serves again on the same port after take_down."""
+        self._placeholder.close()
+        self._placeholder = None
+        self.server = self._listen(self.port)
+        return self.start()
 
     def url(self, path="/"):
         return "http://127.0.0.1:%d%s" % (self.port, path)

@@ -1,15 +1,23 @@
 """Soak and fault scenarios in the real engine, against the real start-up with the test-only
 probe commands (tests/e2e/bridge/bridge_probe.cpp): many calls, calls left pending across
-reloads, malformed requests, many shell:// requests at once. The counts are bounded so that the
-test command stays quick; ORMEL_SOAK_SCALE multiplies them for a longer run by hand."""
+reloads, malformed requests, many shell:// requests at once, a web process killed again and
+again; and, with the program itself, a server that goes down and comes back under the open
+window. The counts are bounded so that the test command stays quick; ORMEL_SOAK_SCALE multiplies
+them for a longer run by hand."""
 
 import os
 import re
+import signal
 import sys
 import urllib.parse
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+sys.path.insert(0, os.path.join(HERE, "..", "navigation"))
+sys.path.insert(0, os.path.join(HERE, "..", "hardening"))
 import ormel_e2e as e2e  # noqa: E402
+import hardening  # noqa: E402
+import navigation as nav  # noqa: E402
 
 SCALE = max(1, int(os.environ.get("ORMEL_SOAK_SCALE", "1")))
 ACL = "Command plugin:window|set_title not allowed by ACL"
@@ -262,6 +270,171 @@ def shell_requests_all_answered(ctx):
         print("soak: %d shell:// requests in flight at once, all answered" % n)
 
 
+# ---- the web process killed again and again ------------------------------------------------------
+
+KILLED = """<script>
+  (async () => {
+    const heap = await window.__SHELL_INTERNALS__.invoke('plugin:probe|heap');
+    report({event: 'back', id: Math.random().toString(36).slice(2), heap});
+  })().catch(fail);
+</script>"""
+
+
+def kills_bring_the_page_back_and_keep_memory_flat(ctx):
+    """The page's web process killed again and again, each time once its page is back. Three ends
+    within 30 s without the user acting stop the window at its own page: the scenario acts as the
+    user does there (Return on its button, which reloads), so the kills need no spacing. How many ends
+    fall within the span is up to the machine's speed, so each kill is followed by whichever of
+    the two comes."""
+    warm_up, kills = 3, 20 * SCALE
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(KILLED))
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        back = wait_event(site, "back", nav.FIRST_LOAD)
+        seen, killed = {back["id"]}, set()
+        ends_since_user, stops = 0, 0
+        # (the program's heap, its Pss, the tree's Pss) each time the page is back after a kill.
+        samples = []
+        for kill in range(1, warm_up + kills + 1):
+            # A process killed before may linger until its parent reaps it.
+            processes = e2e.wait_until(lambda: [p for p in nav.web_processes(app) if p not in killed],
+                                       interval=0.1, what="a web process")
+            for pid in processes:
+                os.kill(pid, signal.SIGKILL)
+                killed.add(pid)
+            ends_since_user += 1
+
+            def new_document():
+                return next((r for r in site.reports() if r.get("event") in ("back", "page-error")
+                             and r.get("id") not in seen), None)
+
+            def outcome():
+                stopped = app.stderr().count(hardening.STOPPED_LINE) > stops
+                return "stopped" if stopped else new_document()
+            came = e2e.wait_until(outcome, 4 * e2e.PATIENCE, 0.1, "the page or the stopped page after kill %d" % kill)
+            if came == "stopped":
+                stops += 1
+                e2e.check(ends_since_user >= 3, "stopped after %d ends since the user acted" % ends_since_user)
+                e2e.wait_until(lambda: hardening.shows_own_page(s, window), interval=0.2,
+                               what="the stopped page after kill %d" % kill)
+                s.key(window, "Return")
+                ends_since_user = 0
+                came = e2e.wait_until(new_document, 4 * e2e.PATIENCE, 0.1,
+                                      "the page after Reload on the stopped page (kill %d)" % kill)
+            e2e.check(came["event"] == "back", "the page failed after kill %d: %s" % (kill, came.get("error")))
+            seen.add(came["id"])
+            # The first ends build what every later one reuses (the stopped page among it).
+            if kill > warm_up:
+                samples.append((came["heap"],) + memory(app))
+        e2e.check(e2e.running(app.pid), "the program ended")
+        # Some 15 s after the start the program's heap falls once by about 300 KiB, kills or not
+        # (a GLib worker thread idle since the start ends): the growth is counted from the lowest
+        # point.
+        lowest = min(range(len(samples)), key=lambda i: samples[i][0])
+        per_kill = (samples[-1][0] - samples[lowest][0]) / 1024 / max(1, len(samples) - 1 - lowest)
+        print("soak: %d kills of the web process, the page back after each; %d stopped pages, each left with"
+              " Reload" % (warm_up + kills, stops))
+        print("soak: over the last %d kills, program heap %.0f KiB first, %.0f KiB lowest (after kill %d), %.0f KiB"
+              " last: %+.2f KiB per kill from the lowest"
+              % (kills, samples[0][0] / 1024, samples[lowest][0] / 1024, warm_up + 1 + lowest, samples[-1][0] / 1024,
+                 per_kill))
+        for what, column in (("program Pss", 1), ("process tree Pss", 2)):
+            values = [sample[column] for sample in samples]
+            print("soak: %s %d KiB first, %d KiB last (%+.1f KiB per kill), between %d and %d KiB"
+                  % (what, values[0], values[-1], (values[-1] - values[0]) / kills, min(values), max(values)))
+        # A web view's state kept for each lost process would hold at least a copy of the page
+        # scripts (17 KiB); one kill's own variation stays near 1 KiB. (Pss moves by tens of
+        # megabytes between kills with the engine's shared memory, so it is reported, not judged.)
+        e2e.check(per_kill < 8, "the program's heap grew by %.2f KiB per kill" % per_kill)
+
+
+# ---- the server down and back under the open window ----------------------------------------------
+
+def session_files(session):
+    """Every entry under the session's home and runtime folders (where the XDG folders are), as
+    paths from the session's folder; folders end with a slash."""
+    found = set()
+    for top in (session.env["HOME"], session.env["XDG_RUNTIME_DIR"]):
+        for root, folders, files in os.walk(top):
+            here = os.path.relpath(root, session.dir)
+            found.update(os.path.join(here, name) + "/" for name in folders)
+            found.update(os.path.join(here, name) for name in files)
+    return found
+
+
+def engine_store(session):
+    """The engine's website data and cache folders for the program, as session_files names them."""
+    return tuple(os.path.relpath(os.path.join(session.env[variable], nav.APP_ID), session.dir) + "/"
+                 for variable in ("XDG_DATA_HOME", "XDG_CACHE_HOME"))
+
+
+# What others put in the session's runtime folder (sockets and records that last until the user's
+# session ends) while the window is open: the engine's sandbox writes a record for each process it
+# starts, named after the program's process id, and leaves it there; the engine's folder for its
+# D-Bus proxies' sockets stays, empty; the desktop's accessibility bus has its socket there.
+RUNTIME_ENTRIES = (
+    r"runtime/\.flatpak/",
+    r"runtime/\.flatpak/webkit-%(pid)d-\d+/",
+    r"runtime/\.flatpak/webkit-%(pid)d-\d+/bwrapinfo\.json",
+    r"runtime/webkitgtk/",
+    r"runtime/at-spi/",
+    r"runtime/at-spi/bus(_\d+)?",
+)
+
+
+def written_elsewhere(session, app, written):
+    """The entries of `written` that are neither under the engine's store nor RUNTIME_ENTRIES."""
+    store = engine_store(session)
+    others = [re.compile(pattern % {"pid": app.pid}) for pattern in RUNTIME_ENTRIES]
+    return [f for f in written
+            if not f.startswith(store) and f not in store and not any(o.fullmatch(f) for o in others)]
+
+
+def server_down_and_back_shows_the_offline_page_then_the_page(ctx):
+    """The server goes down under the open window: the user's reload gets the window's offline
+    page, which brings the page back once the server is back, by itself (its retry) or on Retry,
+    in turn. Meanwhile the program writes nothing but the engine's website data and cache."""
+    cycles = 2 * SCALE
+    with ctx.session() as s:
+        before = session_files(s)
+        site = s.serve()
+        site.add_page("/", nav.page(title="hosted"))
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        seen = {site.wait_event("loaded", nav.FIRST_LOAD)["id"]}
+        for cycle in range(1, cycles + 1):
+            site.take_down()
+            s.key(window, "F5")
+            hardening.wait_stderr(app, "cannot reach", cycle)
+            e2e.wait_until(lambda: hardening.shows_own_page(s, window), interval=0.2,
+                           what="the offline page in down time %d" % cycle)
+            site.bring_back()
+            if cycle % 2 == 0:
+                # The Retry button has the focus.
+                s.key(window, "Return")
+            # The offline page's own retry waits at most the shortest delay after its last try.
+            loaded = site.wait_report(lambda r: r.get("event") == "loaded" and r["id"] not in seen,
+                                      e2e.PATIENCE + 60)
+            e2e.check_equal(loaded["href"], site.url("/"), "address back after down time %d" % cycle)
+            seen.add(loaded["id"])
+            e2e.wait_until(lambda: not hardening.shows_own_page(s, window), interval=0.2,
+                           what="the offline page to go after down time %d" % cycle)
+        app.signal(signal.SIGTERM)
+        e2e.check_equal(app.wait_exit(), 0, "exit status")
+        after = session_files(s)
+        written = sorted(after - before)
+        print("soak: %d down times of the server, the offline page and then the page each time" % cycles)
+        print("soak: before the program, %d entries:\n  %s" % (len(before), "\n  ".join(sorted(before))))
+        print("soak: after, %d new entries:\n  %s" % (len(written), "\n  ".join(written)))
+        e2e.check_equal(sorted(before - after), [], "entries gone")
+        e2e.check_equal(written_elsewhere(s, app, written), [],
+                        "entries written outside %s" % " and ".join(engine_store(s)))
+
+
 if __name__ == "__main__":
     e2e.main({f.__name__: f for f in (refused_calls_keep_memory_flat, pending_calls_across_reloads,
-                                      malformed_requests_get_their_answers, shell_requests_all_answered)})
+                                      malformed_requests_get_their_answers, shell_requests_all_answered,
+                                      kills_bring_the_page_back_and_keep_memory_flat,
+                                      server_down_and_back_shows_the_offline_page_then_the_page)})
