@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "code_points.h"
+#include "parse_into.h"
 #include "percent_encoding.h"
 #include "url.h"
 #include "utf8.h"
@@ -21,6 +22,11 @@ constexpr int eof = -1;
 
 // What a state asks of the loop after handling one code point.
 enum class step { next, done, failure };
+
+constexpr bool is_scheme_code_point(char c)
+{
+    return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
 
 bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
 
@@ -195,8 +201,13 @@ private:
 
     step scheme(int c)
     {
-        if (c != eof && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
-            m_buffer.push_back(to_ascii_lower(static_cast<char>(c)));
+        if (c != eof && is_scheme_code_point(static_cast<char>(c))) {
+            // The whole run of scheme code points at once.
+            const auto from = static_cast<std::size_t>(m_pointer);
+            auto to = from + 1;
+            while (to < m_input.size() && is_scheme_code_point(m_input[to])) ++to;
+            for (std::size_t i = from; i < to; ++i) m_buffer.push_back(to_ascii_lower(m_input[i]));
+            m_pointer = static_cast<std::ptrdiff_t>(to - 1);
             return step::next;
         }
         if (c == ':') {
@@ -335,29 +346,36 @@ private:
         return step::next;
     }
 
-    step authority(int c)
+    step authority(int)
     {
-        if (c == '@') {
-            // Only the last "@" ends the credentials; earlier ones belong to them.
-            if (m_at_sign_seen) m_buffer.insert(0, "%40");
-            m_at_sign_seen = true;
-            for (char b : m_buffer) {
-                if (b == ':' && !m_password_token_seen) {
-                    m_password_token_seen = true;
-                    continue;
-                }
-                append_percent_encoded(m_password_token_seen ? m_url.password : m_url.username, b,
-                                       encode_set::userinfo);
-            }
-            m_buffer.clear();
-        } else if (ends_authority(c)) {
-            if (m_at_sign_seen && m_buffer.empty()) return fail("host-missing");
-            m_pointer -= static_cast<std::ptrdiff_t>(m_buffer.size()) + 1;
-            m_buffer.clear();
-            m_state = parser_state::host;
-        } else {
-            m_buffer.push_back(static_cast<char>(c));
+        // The authority runs to the first code point that ends it; only its last "@" ends the
+        // credentials, and every earlier one belongs to them (as "%40", which encoding the
+        // credentials with the userinfo set gives). Scanning ahead to that end reads the same
+        // as taking one code point at a time.
+        const auto from = static_cast<std::size_t>(m_pointer);
+        auto end = from;
+        auto last_at = std::string_view::npos;
+        for (; end < m_input.size(); ++end) {
+            const char b = m_input[end];
+            if (ends_authority(static_cast<unsigned char>(b))) break;
+            if (b == '@') last_at = end;
         }
+        if (last_at == std::string_view::npos) {
+            m_state = parser_state::host;
+            m_pointer = static_cast<std::ptrdiff_t>(from) - 1;
+            return step::next;
+        }
+        for (std::size_t i = from; i < last_at; ++i) {
+            const char b = m_input[i];
+            if (b == ':' && !m_password_token_seen) {
+                m_password_token_seen = true;
+                continue;
+            }
+            append_percent_encoded(m_password_token_seen ? m_url.password : m_url.username, b, encode_set::userinfo);
+        }
+        if (last_at + 1 == end) return fail("host-missing");
+        m_state = parser_state::host;
+        m_pointer = static_cast<std::ptrdiff_t>(last_at);
         return step::next;
     }
 
@@ -368,46 +386,57 @@ private:
             m_state = parser_state::file_host;
             return step::next;
         }
+        // The host runs to a ":" outside brackets or to the end of the authority; it is read
+        // in place rather than gathered code point by code point.
+        const auto from = static_cast<std::size_t>(m_pointer);
+        auto to = from;
+        for (; to < m_input.size(); ++to) {
+            const char b = m_input[to];
+            if ((b == ':' && !m_inside_brackets) || ends_authority(static_cast<unsigned char>(b))) break;
+            if (b == '[') m_inside_brackets = true;
+            if (b == ']') m_inside_brackets = false;
+        }
+        m_pointer = static_cast<std::ptrdiff_t>(to);
+        c = at(m_pointer);
+        const std::string_view run = m_input.substr(from, to - from);
+        if (!m_buffer.empty()) m_buffer.append(run);
+        const std::string_view text = m_buffer.empty() ? run : std::string_view{m_buffer};
         if (c == ':' && !m_inside_brackets) {
-            if (m_buffer.empty()) return fail("host-missing");
+            if (text.empty()) return fail("host-missing");
             if (m_override == parser_state::hostname) return fail("hostname-with-port");
-            auto parsed = parse_host(m_buffer, !special());
+            auto parsed = parse_host(text, !special());
             if (!parsed) return fail(std::move(parsed.error().reason));
             m_url.host = std::move(*parsed);
             m_buffer.clear();
             m_state = parser_state::port;
             return step::next;
         }
-        if (ends_authority(c)) {
-            --m_pointer;
-            if (special() && m_buffer.empty()) return fail("host-missing");
-            if (m_override && m_buffer.empty() && (m_url.includes_credentials() || m_url.port)) {
-                return fail("host-missing");
-            }
-            auto parsed = parse_host(m_buffer, !special());
-            if (!parsed) return fail(std::move(parsed.error().reason));
-            m_url.host = std::move(*parsed);
-            m_buffer.clear();
-            m_state = parser_state::path_start;
-            return m_override ? step::done : step::next;
+        --m_pointer;
+        if (special() && text.empty()) return fail("host-missing");
+        if (m_override && text.empty() && (m_url.includes_credentials() || m_url.port)) {
+            return fail("host-missing");
         }
-        if (c == '[') m_inside_brackets = true;
-        if (c == ']') m_inside_brackets = false;
-        m_buffer.push_back(static_cast<char>(c));
-        return step::next;
+        auto parsed = parse_host(text, !special());
+        if (!parsed) return fail(std::move(parsed.error().reason));
+        m_url.host = std::move(*parsed);
+        m_buffer.clear();
+        m_state = parser_state::path_start;
+        return m_override ? step::done : step::next;
     }
 
     step port(int c)
     {
-        if (c != eof && is_ascii_digit(static_cast<char>(c))) {
-            m_buffer.push_back(static_cast<char>(c));
-            return step::next;
-        }
+        // The digits are read in place up to the first code point that is not one.
+        const auto from = static_cast<std::size_t>(m_pointer);
+        auto to = from;
+        while (to < m_input.size() && is_ascii_digit(m_input[to])) ++to;
+        m_pointer = static_cast<std::ptrdiff_t>(to);
+        c = at(m_pointer);
         if (ends_authority(c) || m_override) {
-            if (!m_buffer.empty()) {
+            if (to > from) {
                 std::uint32_t value = 0;
-                for (char d : m_buffer) {
-                    value = value * 10 + static_cast<std::uint32_t>(d - '0');
+                for (std::size_t i = from; i < to; ++i) {
+                    value = value * 10 + static_cast<std::uint32_t>(m_input[i] - '0');
                     if (value > 0xFFFF) return fail("port-out-of-range");
                 }
                 const auto number = static_cast<std::uint16_t>(value);
@@ -416,7 +445,6 @@ private:
                 } else {
                     m_url.port = number;
                 }
-                m_buffer.clear();
             }
             if (m_override) return step::done;
             m_state = parser_state::path_start;
@@ -624,7 +652,6 @@ private:
     bool m_special;
     std::ptrdiff_t m_pointer = 0;
     std::string m_buffer;
-    bool m_at_sign_seen = false;
     bool m_inside_brackets = false;
     bool m_password_token_seen = false;
     std::string m_error;
@@ -632,12 +659,20 @@ private:
 
 }  // namespace
 
-std::expected<url_record, parse_error> basic_parse(std::string_view input, const url_record* base)
+std::expected<void, parse_error> basic_parse_into(std::string_view input, const url_record* base,
+                                                 url_record& record)
 {
-    url_record record;
     const prepared_input prepared{input, true};
     parser p{prepared.view(), base, record, std::nullopt};
-    if (auto result = p.run(); !result) return std::unexpected(std::move(result.error()));
+    return p.run();
+}
+
+std::expected<url_record, parse_error> basic_parse(std::string_view input, const url_record* base)
+{
+    std::expected<url_record, parse_error> record{std::in_place};
+    if (auto result = basic_parse_into(input, base, *record); !result) {
+        record = std::unexpected(std::move(result.error()));
+    }
     return record;
 }
 
