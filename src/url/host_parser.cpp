@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "code_points.h"
+#include "host_bytes.h"
 #include "ipv4.h"
 #include "ipv6.h"
 #include "percent_encoding.h"
@@ -12,37 +12,6 @@
 
 namespace ormel::url {
 namespace {
-
-constexpr std::string_view forbidden_host_code_points{"\0\t\n\r #/:<>?@[\\]^|", 17};
-
-constexpr std::array<bool, 128> build_forbidden(bool domain)
-{
-    std::array<bool, 128> table{};
-    for (char c : forbidden_host_code_points) table[static_cast<unsigned char>(c)] = true;
-    if (domain) {
-        for (unsigned c = 0; c < 0x20; ++c) table[c] = true;
-        table['%'] = true;
-        table[0x7F] = true;
-    }
-    return table;
-}
-
-constexpr auto forbidden_in_host = build_forbidden(false);
-constexpr auto forbidden_in_domain = build_forbidden(true);
-
-// For each byte of an ASCII domain that needs no decoding and no mapping, the byte lowered;
-// 0 for every other byte ("%", non-ASCII, forbidden code points), which sends the host down
-// the full path of percent-decoding and domain to ASCII.
-constexpr std::array<char, 256> build_plain_domain_bytes()
-{
-    std::array<char, 256> table{};
-    for (unsigned b = 0; b < 0x80; ++b) {
-        if (!forbidden_in_domain[b]) table[b] = to_ascii_lower(static_cast<char>(b));
-    }
-    return table;
-}
-
-constexpr auto plain_domain_bytes = build_plain_domain_bytes();
 
 // The ASCII host lowered in one pass, or nothing when some byte needs the full path.
 std::optional<std::string> lower_plain_domain(std::string_view input)
