@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,40 @@ bool is_double_dot_segment(std::string_view s)
     return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
+// Whether any byte of an eight-byte word is zero (exact for this yes-or-no question).
+constexpr bool has_zero_byte(std::uint64_t v)
+{
+    return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+}
+
+struct input_changes {
+    bool non_ascii = false;
+    bool tab_or_newline = false;
+};
+
+// Whether `input` holds a non-ASCII byte, and whether it holds a tab, LF or CR: a word XOR a
+// repeated byte has a zero byte exactly where the word holds that byte.
+input_changes scan_for_changes(std::string_view input)
+{
+    constexpr std::uint64_t repeat = 0x0101010101010101ULL;
+    std::uint64_t high = 0;
+    bool tab_or_newline = false;
+    std::size_t i = 0;
+    for (; i + 8 <= input.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, input.data() + i, 8);
+        high |= word;
+        tab_or_newline = tab_or_newline || has_zero_byte(word ^ (repeat * '\t')) ||
+                         has_zero_byte(word ^ (repeat * '\n')) || has_zero_byte(word ^ (repeat * '\r'));
+    }
+    bool non_ascii = (high & 0x8080808080808080ULL) != 0;
+    for (; i < input.size(); ++i) {
+        non_ascii = non_ascii || static_cast<unsigned char>(input[i]) >= 0x80;
+        tab_or_newline = tab_or_newline || is_ascii_tab_or_newline(input[i]);
+    }
+    return {non_ascii, tab_or_newline};
+}
+
 // The input as the state machine reads it: ill-formed UTF-8 replaced, leading and trailing C0
 // controls and spaces trimmed (only for a fresh record), tabs and newlines removed everywhere.
 // Owns a copy only when one of those changes something.
@@ -46,14 +82,10 @@ public:
             while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
             while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
         }
-        // Written as a byte OR and three memchr scans so that the compiler and the C library
-        // can use vector instructions; the full UTF-8 check runs only on non-ASCII input.
-        unsigned char high_bits = 0;
-        for (char c : input) high_bits |= static_cast<unsigned char>(c);
-        const bool valid = high_bits < 0x80 || is_valid_utf8(input);
-        const bool has_tab_or_newline = input.find('\t') != std::string_view::npos ||
-                                        input.find('\n') != std::string_view::npos ||
-                                        input.find('\r') != std::string_view::npos;
+        // One pass, eight bytes at a time, finds whether any byte is non-ASCII or a tab or
+        // newline; the full UTF-8 check runs only on non-ASCII input.
+        const auto [non_ascii, has_tab_or_newline] = scan_for_changes(input);
+        const bool valid = !non_ascii || is_valid_utf8(input);
         if (valid && !has_tab_or_newline) {
             m_view = input;
             return;
@@ -80,7 +112,8 @@ class parser {
 public:
     parser(std::string_view input, const url_record* base, url_record& url, std::optional<parser_state> state_override)
         : m_input(input), m_base(base), m_url(url), m_override(state_override),
-          m_state(state_override.value_or(parser_state::scheme_start)), m_special(url.is_special())
+          m_state(state_override.value_or(parser_state::scheme_start)), m_special(url.is_special()),
+          m_file(url.scheme == std::string_view{"file"})
     {
     }
 
@@ -111,13 +144,15 @@ private:
     }
     [[nodiscard]] bool special() const { return m_special; }
 
-    // The scheme decides much of what every later byte means; whether it is special is kept
-    // beside it rather than looked up per byte.
-    void set_scheme(std::string scheme)
+    // The scheme decides much of what every later byte means; whether it is special, and
+    // whether it is "file", are kept beside it rather than looked up per byte.
+    void set_scheme(std::string_view scheme)
     {
-        m_url.scheme = std::move(scheme);
+        m_url.scheme.assign(scheme);
         m_special = is_special_scheme(m_url.scheme);
+        m_file = m_url.scheme == std::string_view{"file"};
     }
+    [[nodiscard]] bool file() const { return m_file; }
 
     // Appends the byte at the pointer and the bytes after it up to (not including) the first
     // one that `stops`, each encoded with `set`; leaves the pointer on the last byte appended.
@@ -163,7 +198,7 @@ private:
     void shorten_path()
     {
         auto& path = segments();
-        if (m_url.scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
+        if (file() && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
         if (!path.empty()) path.pop_back();
     }
 
@@ -202,11 +237,15 @@ private:
     step scheme(int c)
     {
         if (c != eof && is_scheme_code_point(static_cast<char>(c))) {
-            // The whole run of scheme code points at once.
+            // The whole run of scheme code points at once, gathered only when a ":" (or the
+            // end of an override) makes it a scheme: most relative references start with one.
             const auto from = static_cast<std::size_t>(m_pointer);
             auto to = from + 1;
             while (to < m_input.size() && is_scheme_code_point(m_input[to])) ++to;
-            for (std::size_t i = from; i < to; ++i) m_buffer.push_back(to_ascii_lower(m_input[i]));
+            if (!m_override && (to == m_input.size() || m_input[to] != ':')) return restart_without_scheme();
+            const std::size_t start = m_buffer.size();
+            m_buffer.append(m_input.substr(from, to - from));
+            for (std::size_t i = start; i < m_buffer.size(); ++i) m_buffer[i] = to_ascii_lower(m_buffer[i]);
             m_pointer = static_cast<std::ptrdiff_t>(to - 1);
             return step::next;
         }
@@ -216,7 +255,7 @@ private:
                 // give credentials or a port to a file URL, nor take a file URL off its empty host.
                 if (special() != is_special_scheme(m_buffer)) return step::done;
                 if ((m_url.includes_credentials() || m_url.port) && m_buffer == "file") return step::done;
-                if (m_url.scheme == "file" && m_url.host && m_url.host->kind == host_kind::empty) return step::done;
+                if (file() && m_url.host && m_url.host->kind == host_kind::empty) return step::done;
             }
             set_scheme(m_buffer);
             m_buffer.clear();
@@ -224,7 +263,7 @@ private:
                 if (m_url.port && m_url.port == default_port(m_url.scheme)) m_url.port.reset();
                 return step::done;
             }
-            if (m_url.scheme == "file") {
+            if (file()) {
                 m_state = parser_state::file;
             } else if (special() && m_base && m_base->scheme == m_url.scheme) {
                 m_state = parser_state::special_relative_or_authority;
@@ -239,14 +278,17 @@ private:
             }
             return step::next;
         }
-        if (!m_override) {
-            // Not a scheme after all: read the whole input again as a relative reference.
-            m_buffer.clear();
-            m_state = parser_state::no_scheme;
-            m_pointer = -1;
-            return step::next;
-        }
+        if (!m_override) return restart_without_scheme();
         return fail("scheme-invalid");
+    }
+
+    // Not a scheme after all: read the whole input again as a relative reference.
+    step restart_without_scheme()
+    {
+        m_buffer.clear();
+        m_state = parser_state::no_scheme;
+        m_pointer = -1;
+        return step::next;
     }
 
     step no_scheme(int c)
@@ -258,7 +300,7 @@ private:
             m_url.query = m_base->query;
             start_fragment();
         } else {
-            m_state = m_base->scheme == "file" ? parser_state::file : parser_state::relative;
+            m_state = m_base->scheme == std::string_view{"file"} ? parser_state::file : parser_state::relative;
             --m_pointer;
         }
         return step::next;
@@ -381,7 +423,7 @@ private:
 
     step host_or_hostname(int c)
     {
-        if (m_override && m_url.scheme == "file") {
+        if (m_override && file()) {
             --m_pointer;
             m_state = parser_state::file_host;
             return step::next;
@@ -462,7 +504,7 @@ private:
             m_state = parser_state::file_slash;
             return step::next;
         }
-        if (!m_base || m_base->scheme != "file") {
+        if (!m_base || m_base->scheme != std::string_view{"file"}) {
             m_state = parser_state::path;
             --m_pointer;
             return step::next;
@@ -493,7 +535,7 @@ private:
             m_state = parser_state::file_host;
             return step::next;
         }
-        if (m_base && m_base->scheme == "file") {
+        if (m_base && m_base->scheme == std::string_view{"file"}) {
             m_url.host = m_base->host;
             // A path relative to a file base on a drive stays on that drive.
             const auto* base_path = std::get_if<std::vector<std::string>>(&m_base->path);
@@ -568,7 +610,9 @@ private:
         } else if (is_single_dot_segment(m_buffer)) {
             if (!slash) path.emplace_back();
         } else {
-            if (m_url.scheme == "file" && path.empty() && is_windows_drive_letter(m_buffer)) m_buffer[1] = ':';
+            if (file() && path.empty() && is_windows_drive_letter(m_buffer)) m_buffer[1] = ':';
+            // Room for a few segments at once: growing one by one would allocate for each.
+            if (path.capacity() == 0) path.reserve(4);
             path.push_back(std::move(m_buffer));
         }
         m_buffer.clear();
@@ -650,6 +694,7 @@ private:
     std::optional<parser_state> m_override;
     parser_state m_state;
     bool m_special;
+    bool m_file;
     std::ptrdiff_t m_pointer = 0;
     std::string m_buffer;
     bool m_inside_brackets = false;
