@@ -21,9 +21,9 @@ void require(bool condition)
 void check_url(std::string_view input, const url* base)
 {
     const auto parsed = url::parse(input, base);
-    if (base == nullptr) {
-        // Without a base, url::parse may take its fast path; the full parser must agree.
-        const auto full = ormel::url::basic_parse(input);
+    {
+        // url::parse may take its fast path; the full parser must agree.
+        const auto full = ormel::url::basic_parse(input, base ? &base->record() : nullptr);
         require(full.has_value() == parsed.has_value());
         if (full) {
             const auto& record = parsed->record();

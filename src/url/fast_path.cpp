@@ -90,18 +90,26 @@ struct scheme_entry {
     std::uint16_t port;
 };
 
-// The special schemes with a host and a default port; "file" has its own host rules.
+// The special schemes with a host and a default port, followed by "://"; "file" has its own
+// host rules. Most inputs that are not for the fast path are told by their first byte.
 std::optional<scheme_entry> scheme_of(std::string_view input)
 {
-    constexpr std::array<scheme_entry, 5> schemes{{
-        {"https", 443}, {"http", 80}, {"wss", 443}, {"ws", 80}, {"ftp", 21}}};
-    for (const auto& entry : schemes) {
-        if (input.size() > entry.name.size() + 3 && input.starts_with(entry.name) &&
-            input.substr(entry.name.size(), 3) == "://") {
-            return entry;
-        }
+    const auto is = [input](std::string_view prefix) { return input.size() > prefix.size() && input.starts_with(prefix); };
+    if (input.empty()) return std::nullopt;
+    switch (input[0]) {
+    case 'h':
+        if (is("https://")) return scheme_entry{"https", 443};
+        if (is("http://")) return scheme_entry{"http", 80};
+        return std::nullopt;
+    case 'w':
+        if (is("wss://")) return scheme_entry{"wss", 443};
+        if (is("ws://")) return scheme_entry{"ws", 80};
+        return std::nullopt;
+    case 'f':
+        if (is("ftp://")) return scheme_entry{"ftp", 21};
+        return std::nullopt;
+    default: return std::nullopt;
     }
-    return std::nullopt;
 }
 
 // How many bytes of `text` are "/", eight at a time.
@@ -155,7 +163,14 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
     const std::size_t host_end = i;
     if (host_end == host_begin) return false;
     const std::string_view host_text = input.substr(host_begin, host_end - host_begin);
-    if (ends_in_a_number(host_text)) return false;
+    // A host that ends in a number is an IPv4 address; it is taken only when already written
+    // in dotted decimal, the form it serializes to.
+    host_kind kind = host_kind::domain;
+    if (ends_in_a_number(host_text)) {
+        const auto address = parse_ipv4(host_text);
+        if (!address || serialize_ipv4(*address) != host_text) return false;
+        kind = host_kind::ipv4;
+    }
 
     // Port: decimal digits, at least one, in range.
     std::optional<std::uint16_t> port;
@@ -222,7 +237,7 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
     href.append(input.substr(path_begin));
 
     record.scheme.assign(scheme->name);
-    record.host = host{host_kind::domain, std::string(href.data() + host_begin, host_end - host_begin)};
+    record.host = host{kind, std::string(href.data() + host_begin, host_end - host_begin)};
     record.port = port;
     if (segments.empty()) {
         std::get<std::vector<std::string>>(record.path).emplace_back();

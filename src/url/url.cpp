@@ -35,7 +35,7 @@ std::expected<url, parse_error> url::parse(std::string_view input, const url* ba
     // Parsed and serialized in the place where the caller receives it: a record holds many
     // strings, and moving it costs as much as a short parse.
     std::expected<url, parse_error> result{std::in_place, construction_key{}};
-    if (base == nullptr && parse_normal_absolute(input, result->m_record, result->m_href)) return result;
+    if (parse_normal_absolute(input, result->m_record, result->m_href)) return result;
     if (auto parsed = basic_parse_into(input, base ? &base->m_record : nullptr, result->m_record); !parsed) {
         result = std::unexpected(std::move(parsed.error()));
         return result;

@@ -70,6 +70,26 @@ TEST_P(fast_path, takes_or_hands_over_and_agrees_with_the_full_parser)
     }
 }
 
+// The fast path does not look at the base: an address it takes means the same against any
+// base, of the same scheme or another, as the full parser says.
+TEST_P(fast_path, agrees_with_the_full_parser_against_a_base)
+{
+    const auto& row = GetParam();
+    const exact_input in{row.input};
+    for (const char* base_text : {"https://user:pw@other.example:8443/a/b?c#d", "http://example.org/x/y", "ws://h/",
+                                  "file:///C:/dir/", "sc://opaque/p", "mailto:x@y"}) {
+        SCOPED_TRACE(base_text);
+        const auto base = url::parse(base_text);
+        ASSERT_TRUE(base.has_value());
+        const auto full = ormel::url::basic_parse(in.view(), &base->record());
+        const auto parsed = url::parse(in.view(), &*base);
+        ASSERT_EQ(parsed.has_value(), full.has_value());
+        if (!full) continue;
+        EXPECT_EQ(parsed->href(), ormel::url::serialize(*full));
+        expect_same_record(parsed->record(), *full);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     url, fast_path,
     ::testing::Values(
@@ -110,8 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
         fast_case{"newline_in_host", "https://exa\nmple.com/", false},
         fast_case{"credentials", "https://user:pass@example.com/", false},
         fast_case{"empty_host", "https:///path", false},
-        fast_case{"ipv4_host", "http://127.0.0.1/", false},
+        fast_case{"ipv4_host_in_dotted_decimal", "http://127.0.0.1:8080/", true},
+        fast_case{"ipv4_host_with_a_trailing_dot", "http://127.0.0.1./", false},
         fast_case{"ipv4_hex_host", "http://0x7F.1/", false},
+        fast_case{"ipv4_short_form", "http://127.1/", false},
+        fast_case{"ipv4_leading_zero", "http://127.0.0.01/", false},
+        fast_case{"ipv4_out_of_range", "http://256.0.0.1/", false},
         fast_case{"host_ending_in_digits", "http://example.123/", false},
         fast_case{"ipv6_host", "http://[::1]/", false},
         fast_case{"percent_in_host", "http://ex%41mple.com/", false},
