@@ -30,6 +30,37 @@ constexpr bool is_scheme_code_point(char c)
     return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
 
+// What a byte means inside a run of a path, query or fragment: copied as it is (0), encoded
+// (bit 0), or the end of the run (bit 1). A byte can be both: it is encoded where it starts a
+// run and ends any run it does not start.
+constexpr unsigned char run_encode = 1;
+constexpr unsigned char run_stop = 2;
+using run_table = std::array<unsigned char, 256>;
+
+constexpr run_table make_run_table(encode_set set, std::string_view stops)
+{
+    run_table table{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (encode_membership[static_cast<std::size_t>(set)][b]) table[b] |= run_encode;
+    }
+    for (char c : stops) table[static_cast<unsigned char>(c)] |= run_stop;
+    return table;
+}
+
+// Indexed by [special][overridden]: a special URL's path also ends at a backslash, and with a
+// state override "?" and "#" belong to the path.
+constexpr std::array<std::array<run_table, 2>, 2> path_runs{{
+    {make_run_table(encode_set::path, "/?#"), make_run_table(encode_set::path, "/")},
+    {make_run_table(encode_set::path, "/\\?#"), make_run_table(encode_set::path, "/\\")},
+}};
+// Indexed by [special][overridden].
+constexpr std::array<std::array<run_table, 2>, 2> query_runs{{
+    {make_run_table(encode_set::query, "#"), make_run_table(encode_set::query, "")},
+    {make_run_table(encode_set::special_query, "#"), make_run_table(encode_set::special_query, "")},
+}};
+constexpr run_table opaque_path_run = make_run_table(encode_set::c0_control, "?# ");
+constexpr run_table fragment_run = make_run_table(encode_set::fragment, "");
+
 bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s)
@@ -120,7 +151,7 @@ public:
     std::expected<void, parse_error> run()
     {
         while (true) {
-            const step result = (this->*handlers[static_cast<std::size_t>(m_state)])(at(m_pointer));
+            const step result = dispatch(at(m_pointer));
             if (result == step::failure) return std::unexpected(parse_error{std::move(m_error)});
             if (result == step::done) return {};
             if (m_pointer >= static_cast<std::ptrdiff_t>(m_input.size())) return {};
@@ -129,8 +160,6 @@ public:
     }
 
 private:
-    using handler = step (parser::*)(int);
-
     [[nodiscard]] int at(std::ptrdiff_t i) const
     {
         if (i < 0 || i >= static_cast<std::ptrdiff_t>(m_input.size())) return eof;
@@ -155,27 +184,29 @@ private:
     [[nodiscard]] bool file() const { return m_file; }
 
     // Appends the byte at the pointer and the bytes after it up to (not including) the first
-    // one that `stops`, each encoded with `set`; leaves the pointer on the last byte appended.
-    // Paths, queries and fragments are long runs of ordinary bytes; this keeps them out of the
-    // per-state dispatch.
-    template <typename Stops>
-    void append_run(std::string& output, encode_set set, Stops stops)
+    // one that stops the run, each encoded as `table` says; leaves the pointer on the last byte
+    // appended. Paths, queries and fragments are long runs of ordinary bytes; this keeps them
+    // out of the per-state dispatch, and copies each stretch that needs no encoding at once.
+    void append_run(std::string& output, const run_table& table)
     {
         const std::size_t size = m_input.size();
+        const char* const data = m_input.data();
         auto i = static_cast<std::size_t>(m_pointer);
         std::size_t clean_start = i;
         while (true) {
-            const char b = m_input[i];
-            if (in_encode_set(static_cast<unsigned char>(b), set)) {
-                output.append(m_input.data() + clean_start, i - clean_start);
-                append_percent_encoded(output, b, set);
+            const auto b = static_cast<unsigned char>(data[i]);
+            if ((table[b] & run_encode) != 0) {
+                output.append(data + clean_start, i - clean_start);
+                const char escape[3] = {'%', upper_hex[b >> 4], upper_hex[b & 0xF]};
+                output.append(escape, 3);
                 clean_start = i + 1;
             }
-            if (i + 1 >= size || stops(m_input[i + 1])) break;
             ++i;
+            while (i < size && table[static_cast<unsigned char>(data[i])] == 0) ++i;
+            if (i == size || (table[static_cast<unsigned char>(data[i])] & run_stop) != 0) break;
         }
-        output.append(m_input.data() + clean_start, i + 1 - clean_start);
-        m_pointer = static_cast<std::ptrdiff_t>(i);
+        output.append(data + clean_start, i - clean_start);
+        m_pointer = static_cast<std::ptrdiff_t>(i) - 1;
     }
 
     [[nodiscard]] bool is_slash(int c) const { return c == '/' || (c == '\\' && m_special); }
@@ -595,29 +626,33 @@ private:
 
     step path(int c)
     {
-        const bool slash = is_slash(c);
-        const auto ends_segment = [special = m_special, overridden = m_override.has_value()](char b) {
-            return b == '/' || (b == '\\' && special) || (!overridden && (b == '?' || b == '#'));
-        };
-        if (c != eof && !ends_segment(static_cast<char>(c))) {
-            append_run(m_buffer, encode_set::path, ends_segment);
-            return step::next;
+        // One call reads every segment up to the end of the path, rather than returning to the
+        // dispatch at each slash.
+        const run_table& run = path_runs[m_special ? 1 : 0][m_override ? 1 : 0];
+        while (true) {
+            if (c != eof && (run[static_cast<unsigned char>(c)] & run_stop) == 0) {
+                append_run(m_buffer, run);
+                c = at(++m_pointer);
+            }
+            const bool slash = is_slash(c);
+            auto& path = segments();
+            if (is_double_dot_segment(m_buffer)) {
+                shorten_path();
+                if (!slash) segments().emplace_back();
+            } else if (is_single_dot_segment(m_buffer)) {
+                if (!slash) path.emplace_back();
+            } else {
+                if (file() && path.empty() && is_windows_drive_letter(m_buffer)) m_buffer[1] = ':';
+                // Room for a few segments at once: growing one by one would allocate for each.
+                if (path.capacity() == 0) path.reserve(4);
+                path.push_back(std::move(m_buffer));
+            }
+            m_buffer.clear();
+            if (!slash) break;
+            c = at(++m_pointer);
         }
-        auto& path = segments();
-        if (is_double_dot_segment(m_buffer)) {
-            shorten_path();
-            if (!slash) segments().emplace_back();
-        } else if (is_single_dot_segment(m_buffer)) {
-            if (!slash) path.emplace_back();
-        } else {
-            if (file() && path.empty() && is_windows_drive_letter(m_buffer)) m_buffer[1] = ':';
-            // Room for a few segments at once: growing one by one would allocate for each.
-            if (path.capacity() == 0) path.reserve(4);
-            path.push_back(std::move(m_buffer));
-        }
-        m_buffer.clear();
-        if (c == '?') start_query();
-        if (c == '#') start_fragment();
+        if (c == '?' && !m_override) start_query();
+        if (c == '#' && !m_override) start_fragment();
         return step::next;
     }
 
@@ -638,7 +673,7 @@ private:
             const int following = next();
             path->append(following == '?' || following == '#' ? "%20" : " ");
         } else if (c != eof) {
-            append_run(*path, encode_set::c0_control, [](char b) { return b == '?' || b == '#' || b == ' '; });
+            append_run(*path, opaque_path_run);
         }
         return step::next;
     }
@@ -649,8 +684,7 @@ private:
         if (!m_override && c == '#') {
             start_fragment();
         } else if (c != eof) {
-            append_run(*m_url.query, m_special ? encode_set::special_query : encode_set::query,
-                       [overridden = m_override.has_value()](char b) { return b == '#' && !overridden; });
+            append_run(*m_url.query, query_runs[m_special ? 1 : 0][m_override ? 1 : 0]);
         }
         return step::next;
     }
@@ -658,35 +692,40 @@ private:
     step fragment(int c)
     {
         if (!m_url.fragment) m_url.fragment = std::string{};
-        if (c != eof) append_run(*m_url.fragment, encode_set::fragment, [](char) { return false; });
+        if (c != eof) append_run(*m_url.fragment, fragment_run);
         return step::next;
     }
 
-    // Indexed by parser_state, in its order.
-    static constexpr std::array<handler, 21> handlers{
-        &parser::scheme_start,
-        &parser::scheme,
-        &parser::no_scheme,
-        &parser::special_relative_or_authority,
-        &parser::path_or_authority,
-        &parser::relative,
-        &parser::relative_slash,
-        &parser::special_authority_slashes,
-        &parser::special_authority_ignore_slashes,
-        &parser::authority,
-        &parser::host_or_hostname,
-        &parser::host_or_hostname,
-        &parser::port,
-        &parser::file,
-        &parser::file_slash,
-        &parser::file_host,
-        &parser::path_start,
-        &parser::path,
-        &parser::opaque_path,
-        &parser::query,
-        &parser::fragment,
-    };
-    static_assert(static_cast<std::size_t>(parser_state::fragment) + 1 == handlers.size());
+    // One switch over the states rather than a table of member pointers, so that the compiler
+    // can inline each state into the loop: a state runs once per run of bytes, and an indirect
+    // call with its prologue cost as much as the state's work on short runs.
+    step dispatch(int c)
+    {
+        switch (m_state) {
+        case parser_state::scheme_start: return scheme_start(c);
+        case parser_state::scheme: return scheme(c);
+        case parser_state::no_scheme: return no_scheme(c);
+        case parser_state::special_relative_or_authority: return special_relative_or_authority(c);
+        case parser_state::path_or_authority: return path_or_authority(c);
+        case parser_state::relative: return relative(c);
+        case parser_state::relative_slash: return relative_slash(c);
+        case parser_state::special_authority_slashes: return special_authority_slashes(c);
+        case parser_state::special_authority_ignore_slashes: return special_authority_ignore_slashes(c);
+        case parser_state::authority: return authority(c);
+        case parser_state::host:
+        case parser_state::hostname: return host_or_hostname(c);
+        case parser_state::port: return port(c);
+        case parser_state::file: return file(c);
+        case parser_state::file_slash: return file_slash(c);
+        case parser_state::file_host: return file_host(c);
+        case parser_state::path_start: return path_start(c);
+        case parser_state::path: return path(c);
+        case parser_state::opaque_path: return opaque_path(c);
+        case parser_state::query: return query(c);
+        case parser_state::fragment: return fragment(c);
+        }
+        return fail("unknown-state");
+    }
 
     std::string_view m_input;
     const url_record* m_base;
