@@ -25,10 +25,20 @@ constexpr int eof = -1;
 // What a state asks of the loop after handling one code point.
 enum class step { next, done, failure };
 
-constexpr bool is_scheme_code_point(char c)
+// Each scheme code point lowered; 0 for every byte that cannot be in a scheme.
+constexpr std::array<char, 256> build_scheme_bytes()
 {
-    return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+    std::array<char, 256> table{};
+    for (unsigned b = 0; b < 0x80; ++b) {
+        const auto c = static_cast<char>(b);
+        if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') table[b] = to_ascii_lower(c);
+    }
+    return table;
 }
+
+constexpr auto scheme_bytes = build_scheme_bytes();
+
+constexpr bool is_scheme_code_point(char c) { return scheme_bytes[static_cast<unsigned char>(c)] != 0; }
 
 // What a byte means inside a run of a path, query or fragment: copied as it is (0), encoded
 // (bit 0), or the end of the run (bit 1). A byte can be both: it is encoded where it starts a
@@ -273,7 +283,21 @@ private:
             const auto from = static_cast<std::size_t>(m_pointer);
             auto to = from + 1;
             while (to < m_input.size() && is_scheme_code_point(m_input[to])) ++to;
-            if (!m_override && (to == m_input.size() || m_input[to] != ':')) return restart_without_scheme();
+            if (!m_override) {
+                if (to == m_input.size() || m_input[to] != ':') return restart_without_scheme();
+                // Without an override nothing is compared with the old scheme: the new one is
+                // written straight into the record, lowered as it is copied.
+                auto& scheme = m_url.scheme;
+                scheme.assign(m_buffer);
+                const std::size_t start = scheme.size();
+                scheme.append(m_input.substr(from, to - from));
+                for (std::size_t i = start; i < scheme.size(); ++i) scheme[i] = scheme_bytes[static_cast<unsigned char>(scheme[i])];
+                m_buffer.clear();
+                m_special = is_special_scheme(scheme);
+                m_file = scheme == std::string_view{"file"};
+                m_pointer = static_cast<std::ptrdiff_t>(to);
+                return after_scheme();
+            }
             const std::size_t start = m_buffer.size();
             m_buffer.append(m_input.substr(from, to - from));
             for (std::size_t i = start; i < m_buffer.size(); ++i) m_buffer[i] = to_ascii_lower(m_buffer[i]);
@@ -294,23 +318,29 @@ private:
                 if (m_url.port && m_url.port == default_port(m_url.scheme)) m_url.port.reset();
                 return step::done;
             }
-            if (file()) {
-                m_state = parser_state::file;
-            } else if (special() && m_base && m_base->scheme == m_url.scheme) {
-                m_state = parser_state::special_relative_or_authority;
-            } else if (special()) {
-                m_state = parser_state::special_authority_slashes;
-            } else if (next() == '/') {
-                m_state = parser_state::path_or_authority;
-                ++m_pointer;
-            } else {
-                m_url.path = std::string{};
-                m_state = parser_state::opaque_path;
-            }
-            return step::next;
+            return after_scheme();
         }
         if (!m_override) return restart_without_scheme();
         return fail("scheme-invalid");
+    }
+
+    // The pointer is on the ":" that ends a new scheme: where the URL goes from there.
+    step after_scheme()
+    {
+        if (file()) {
+            m_state = parser_state::file;
+        } else if (special() && m_base && m_base->scheme == m_url.scheme) {
+            m_state = parser_state::special_relative_or_authority;
+        } else if (special()) {
+            m_state = parser_state::special_authority_slashes;
+        } else if (next() == '/') {
+            m_state = parser_state::path_or_authority;
+            ++m_pointer;
+        } else {
+            m_url.path = std::string{};
+            m_state = parser_state::opaque_path;
+        }
+        return step::next;
     }
 
     // Not a scheme after all: read the whole input again as a relative reference.
