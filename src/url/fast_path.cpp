@@ -41,14 +41,18 @@ constexpr std::array<path_byte, 256> build_path_bytes()
 
 constexpr auto path_bytes = build_path_bytes();
 
-// 1 for a byte that ends the run of a path's plain bytes and slashes, 0 for the others: an OR
-// over eight bytes tells whether any of them needs a look.
+// 1 for a byte of a path that needs a look (one that ends the run of plain bytes and slashes,
+// or one that may start a dot segment), 0 for the others: an OR over eight bytes tells
+// whether any of them does.
 constexpr std::array<unsigned char, 256> build_path_stops()
 {
     std::array<unsigned char, 256> table{};
     for (std::size_t b = 0; b < 256; ++b) {
         table[b] = path_bytes[b] == path_byte::plain || path_bytes[b] == path_byte::slash ? 0 : 1;
     }
+    // These may start a dot segment.
+    table['.'] = 1;
+    table['%'] = 1;
     return table;
 }
 
@@ -126,6 +130,15 @@ std::size_t count_slashes(std::string_view text)
     return count;
 }
 
+// The path segment that starts at `from`: up to the next "/", "?", "#" or the end, but no
+// longer than the longest dot segment and one byte more.
+std::string_view segment_at(std::string_view input, std::size_t from)
+{
+    std::size_t to = from;
+    while (to < input.size() && to - from < 7 && input[to] != '/' && input[to] != '?' && input[to] != '#') ++to;
+    return input.substr(from, to - from);
+}
+
 bool is_dot_segment(std::string_view segment)
 {
     return segment == "." || segment == ".." ||
@@ -196,20 +209,29 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
     if (i < size && input[i] == '/') {
         const char* const data = input.data();
         const auto stops = [data](std::size_t k) { return path_stops[static_cast<unsigned char>(data[k])]; };
-        while (i + 8 <= size && (stops(i) | stops(i + 1) | stops(i + 2) | stops(i + 3) | stops(i + 4) |
-                                 stops(i + 5) | stops(i + 6) | stops(i + 7)) == 0) {
-            i += 8;
+        while (true) {
+            while (i + 8 <= size && (stops(i) | stops(i + 1) | stops(i + 2) | stops(i + 3) | stops(i + 4) |
+                                     stops(i + 5) | stops(i + 6) | stops(i + 7)) == 0) {
+                i += 8;
+            }
+            while (i < size && stops(i) == 0) ++i;
+            if (i == size) break;
+            const char b = data[i];
+            if (b == '.' || b == '%') {
+                // A dot segment starts with one of these, right after a slash.
+                if (data[i - 1] == '/' && is_dot_segment(segment_at(input, i))) return false;
+                ++i;
+                continue;
+            }
+            if (path_bytes[static_cast<unsigned char>(b)] == path_byte::refuse) return false;
+            break;
         }
-        while (i < size && stops(i) == 0) ++i;
-        if (i < size && path_bytes[static_cast<unsigned char>(data[i])] == path_byte::refuse) return false;
         const std::string_view path = input.substr(path_begin + 1, i - path_begin - 1);
         segments.reserve(count_slashes(path) + 1);
         std::size_t from = 0;
         while (true) {
             const std::size_t slash = find_slash(path, from);
-            const std::string_view segment = path.substr(from, slash - from);
-            if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') && is_dot_segment(segment)) return false;
-            segments.emplace_back(segment);
+            segments.emplace_back(path.substr(from, slash - from));
             if (slash == path.size()) break;
             from = slash + 1;
         }

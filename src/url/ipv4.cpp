@@ -52,6 +52,11 @@ bool ends_in_a_number(std::string_view domain)
         domain.remove_suffix(1);
         if (domain.empty()) return false;
     }
+    // A number ends in a digit, a hexadecimal letter or the "x" of a bare "0x": most names
+    // are told apart by their last byte.
+    if (domain.empty()) return false;
+    const char final = domain.back();
+    if (!is_ascii_hex_digit(final) && final != 'x' && final != 'X') return false;
     const auto dot = domain.rfind('.');
     const auto last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
     if (!last.empty()) {

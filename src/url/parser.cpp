@@ -71,6 +71,30 @@ constexpr std::array<std::array<run_table, 2>, 2> query_runs{{
 constexpr run_table opaque_path_run = make_run_table(encode_set::c0_control, "?# ");
 constexpr run_table fragment_run = make_run_table(encode_set::fragment, "");
 
+// What a byte means in an authority: it ends the authority (bit 0; a backslash only for
+// special URLs), it is "@" (bit 1), ":" (bit 2), or a bracket (bit 3). Indexed by [special].
+constexpr unsigned char authority_end = 1;
+constexpr unsigned char authority_at = 2;
+constexpr unsigned char authority_colon = 4;
+constexpr unsigned char authority_bracket = 8;
+
+constexpr std::array<unsigned char, 256> make_authority_table(bool special)
+{
+    std::array<unsigned char, 256> table{};
+    table['/'] = authority_end;
+    table['?'] = authority_end;
+    table['#'] = authority_end;
+    if (special) table['\\'] = authority_end;
+    table['@'] = authority_at;
+    table[':'] = authority_colon;
+    table['['] = authority_bracket;
+    table[']'] = authority_bracket;
+    return table;
+}
+
+constexpr std::array<std::array<unsigned char, 256>, 2> authority_bytes{
+    make_authority_table(false), make_authority_table(true)};
+
 bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s)
@@ -78,10 +102,10 @@ bool is_double_dot_segment(std::string_view s)
     return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
-// Whether any byte of an eight-byte word is zero (exact for this yes-or-no question).
-constexpr bool has_zero_byte(std::uint64_t v)
+// Nonzero when some byte of an eight-byte word is zero (exact for this yes-or-no question).
+constexpr std::uint64_t zero_byte_marks(std::uint64_t v)
 {
-    return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+    return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
 }
 
 struct input_changes {
@@ -89,27 +113,34 @@ struct input_changes {
     bool tab_or_newline = false;
 };
 
-// Whether `input` holds a non-ASCII byte, and whether it holds a tab, LF or CR: a word XOR a
-// repeated byte has a zero byte exactly where the word holds that byte.
+// Whether `input` holds a non-ASCII byte, and whether it holds a tab, LF or CR, eight bytes at
+// a time: a word XOR a repeated byte has a zero byte exactly where the word holds that byte.
+// The last word overlaps the one before it rather than leaving a tail to test byte by byte.
 input_changes scan_for_changes(std::string_view input)
 {
+    const std::size_t size = input.size();
+    if (size < 8) {
+        input_changes changes;
+        for (char c : input) {
+            changes.non_ascii = changes.non_ascii || static_cast<unsigned char>(c) >= 0x80;
+            changes.tab_or_newline = changes.tab_or_newline || is_ascii_tab_or_newline(c);
+        }
+        return changes;
+    }
     constexpr std::uint64_t repeat = 0x0101010101010101ULL;
     std::uint64_t high = 0;
-    bool tab_or_newline = false;
-    std::size_t i = 0;
-    for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t marks = 0;
+    const auto check = [&](const char* bytes) {
         std::uint64_t word = 0;
-        std::memcpy(&word, input.data() + i, 8);
+        std::memcpy(&word, bytes, 8);
         high |= word;
-        tab_or_newline = tab_or_newline || has_zero_byte(word ^ (repeat * '\t')) ||
-                         has_zero_byte(word ^ (repeat * '\n')) || has_zero_byte(word ^ (repeat * '\r'));
-    }
-    bool non_ascii = (high & 0x8080808080808080ULL) != 0;
-    for (; i < input.size(); ++i) {
-        non_ascii = non_ascii || static_cast<unsigned char>(input[i]) >= 0x80;
-        tab_or_newline = tab_or_newline || is_ascii_tab_or_newline(input[i]);
-    }
-    return {non_ascii, tab_or_newline};
+        marks |= zero_byte_marks(word ^ (repeat * '\t')) | zero_byte_marks(word ^ (repeat * '\n')) |
+                 zero_byte_marks(word ^ (repeat * '\r'));
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) check(input.data() + i);
+    if (i < size) check(input.data() + size - 8);
+    return {(high & 0x8080808080808080ULL) != 0, marks != 0};
 }
 
 // The input as the state machine reads it: ill-formed UTF-8 replaced, leading and trailing C0
@@ -456,12 +487,14 @@ private:
         // credentials with the userinfo set gives). Scanning ahead to that end reads the same
         // as taking one code point at a time.
         const auto from = static_cast<std::size_t>(m_pointer);
+        const auto& table = authority_bytes[m_special ? 1 : 0];
         auto end = from;
         auto last_at = std::string_view::npos;
         for (; end < m_input.size(); ++end) {
-            const char b = m_input[end];
-            if (ends_authority(static_cast<unsigned char>(b))) break;
-            if (b == '@') last_at = end;
+            const unsigned char kind = table[static_cast<unsigned char>(m_input[end])];
+            if ((kind & (authority_end | authority_at)) == 0) continue;
+            if (kind == authority_end) break;
+            last_at = end;
         }
         if (last_at == std::string_view::npos) {
             m_state = parser_state::host;
@@ -492,12 +525,13 @@ private:
         // The host runs to a ":" outside brackets or to the end of the authority; it is read
         // in place rather than gathered code point by code point.
         const auto from = static_cast<std::size_t>(m_pointer);
+        const auto& table = authority_bytes[m_special ? 1 : 0];
         auto to = from;
         for (; to < m_input.size(); ++to) {
-            const char b = m_input[to];
-            if ((b == ':' && !m_inside_brackets) || ends_authority(static_cast<unsigned char>(b))) break;
-            if (b == '[') m_inside_brackets = true;
-            if (b == ']') m_inside_brackets = false;
+            const unsigned char kind = table[static_cast<unsigned char>(m_input[to])];
+            if ((kind & (authority_end | authority_colon | authority_bracket)) == 0) continue;
+            if (kind == authority_end || (kind == authority_colon && !m_inside_brackets)) break;
+            if (kind == authority_bracket) m_inside_brackets = m_input[to] == '[';
         }
         m_pointer = static_cast<std::ptrdiff_t>(to);
         c = at(m_pointer);
