@@ -3,6 +3,7 @@
 // buffer (scheme, host) or percent-encoded on its own, which gives the same result as working
 // on whole code points.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -102,20 +103,15 @@ bool is_double_dot_segment(std::string_view s)
     return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
-// Nonzero when some byte of an eight-byte word is zero (exact for this yes-or-no question).
-constexpr std::uint64_t zero_byte_marks(std::uint64_t v)
-{
-    return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
-}
-
 struct input_changes {
     bool non_ascii = false;
     bool tab_or_newline = false;
 };
 
 // Whether `input` holds a non-ASCII byte, and whether it holds a tab, LF or CR, eight bytes at
-// a time: a word XOR a repeated byte has a zero byte exactly where the word holds that byte.
-// The last word overlaps the one before it rather than leaving a tail to test byte by byte.
+// a time. (w - 0x0E0E...) & ~w has a high bit set in some byte exactly when some byte of w is
+// below 0x0E (exact for this yes-or-no question, as a borrow starts only at such a byte). The
+// last word overlaps the one before it rather than leaving a tail to test byte by byte.
 input_changes scan_for_changes(std::string_view input)
 {
     const std::size_t size = input.size();
@@ -127,20 +123,22 @@ input_changes scan_for_changes(std::string_view input)
         }
         return changes;
     }
-    constexpr std::uint64_t repeat = 0x0101010101010101ULL;
+    // Tabs and newlines are below 0x0E; a word with no byte that low has none of them, and
+    // the exact test runs only on input that has such a byte.
     std::uint64_t high = 0;
-    std::uint64_t marks = 0;
+    std::uint64_t low = 0;
     const auto check = [&](const char* bytes) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes, 8);
         high |= word;
-        marks |= zero_byte_marks(word ^ (repeat * '\t')) | zero_byte_marks(word ^ (repeat * '\n')) |
-                 zero_byte_marks(word ^ (repeat * '\r'));
+        low |= (word - 0x0E0E0E0E0E0E0E0EULL) & ~word;
     };
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) check(input.data() + i);
     if (i < size) check(input.data() + size - 8);
-    return {(high & 0x8080808080808080ULL) != 0, marks != 0};
+    const bool tab_or_newline = (low & 0x8080808080808080ULL) != 0 &&
+                                std::any_of(input.begin(), input.end(), is_ascii_tab_or_newline);
+    return {(high & 0x8080808080808080ULL) != 0, tab_or_newline};
 }
 
 // The input as the state machine reads it: ill-formed UTF-8 replaced, leading and trailing C0
@@ -488,19 +486,36 @@ private:
         // as taking one code point at a time.
         const auto from = static_cast<std::size_t>(m_pointer);
         const auto& table = authority_bytes[m_special ? 1 : 0];
+        // The same scan finds the first ":" after the last "@": without brackets, it ends the
+        // host, which is then taken without reading it again.
         auto end = from;
         auto last_at = std::string_view::npos;
+        auto colon = std::string_view::npos;
+        bool bracket = false;
         for (; end < m_input.size(); ++end) {
             const unsigned char kind = table[static_cast<unsigned char>(m_input[end])];
-            if ((kind & (authority_end | authority_at)) == 0) continue;
+            if (kind == 0) continue;
             if (kind == authority_end) break;
-            last_at = end;
+            if (kind == authority_at) {
+                last_at = end;
+                colon = std::string_view::npos;
+                bracket = false;
+            } else if (kind == authority_colon) {
+                if (colon == std::string_view::npos) colon = end;
+            } else {
+                bracket = true;
+            }
         }
-        if (last_at == std::string_view::npos) {
+        const std::size_t host_from = last_at == std::string_view::npos ? from : last_at + 1;
+        const auto take_host = [&] {
             m_state = parser_state::host;
-            m_pointer = static_cast<std::ptrdiff_t>(from) - 1;
-            return step::next;
-        }
+            if (bracket) {
+                m_pointer = static_cast<std::ptrdiff_t>(host_from) - 1;
+                return step::next;
+            }
+            return finish_host(host_from, colon == std::string_view::npos ? end : colon);
+        };
+        if (last_at == std::string_view::npos) return take_host();
         for (std::size_t i = from; i < last_at; ++i) {
             const char b = m_input[i];
             if (b == ':' && !m_password_token_seen) {
@@ -510,12 +525,10 @@ private:
             append_percent_encoded(m_password_token_seen ? m_url.password : m_url.username, b, encode_set::userinfo);
         }
         if (last_at + 1 == end) return fail("host-missing");
-        m_state = parser_state::host;
-        m_pointer = static_cast<std::ptrdiff_t>(last_at);
-        return step::next;
+        return take_host();
     }
 
-    step host_or_hostname(int c)
+    step host_or_hostname(int)
     {
         if (m_override && file()) {
             --m_pointer;
@@ -533,8 +546,15 @@ private:
             if (kind == authority_end || (kind == authority_colon && !m_inside_brackets)) break;
             if (kind == authority_bracket) m_inside_brackets = m_input[to] == '[';
         }
+        return finish_host(from, to);
+    }
+
+    // The host is the bytes from `from` to `to` (after what the buffer holds), and `to` is on
+    // the ":" before a port or on the end of the authority.
+    step finish_host(std::size_t from, std::size_t to)
+    {
         m_pointer = static_cast<std::ptrdiff_t>(to);
-        c = at(m_pointer);
+        const int c = at(m_pointer);
         const std::string_view run = m_input.substr(from, to - from);
         if (!m_buffer.empty()) m_buffer.append(run);
         const std::string_view text = m_buffer.empty() ? run : std::string_view{m_buffer};
