@@ -13,16 +13,24 @@
 namespace ormel::url {
 namespace {
 
-// The ASCII host lowered in one pass, or nothing when some byte needs the full path.
-std::optional<std::string> lower_plain_domain(std::string_view input)
+// The ASCII host lowered into `output` in one pass; false when some byte needs the full path.
+bool lower_plain_domain(std::string_view input, std::string& output)
 {
-    std::string lowered(input);
-    for (char& c : lowered) {
-        const char mapped = plain_domain_bytes[static_cast<unsigned char>(c)];
-        if (mapped == 0) return std::nullopt;
-        c = mapped;
-    }
-    return lowered;
+    bool plain = true;
+    // The length is the input's: GCC 12's library may hand the operation the grown capacity
+    // instead of the size asked for (fixed in GCC 13), so the second argument is not used.
+    output.resize_and_overwrite(input.size(), [&](char* out, std::size_t) {
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const char mapped = plain_domain_bytes[static_cast<unsigned char>(input[i])];
+            if (mapped == 0) {
+                plain = false;
+                return i;
+            }
+            out[i] = mapped;
+        }
+        return input.size();
+    });
+    return plain;
 }
 
 bool contains_forbidden(std::string_view input, const std::array<bool, 128>& table)
@@ -43,6 +51,23 @@ std::expected<host, parse_error> parse_opaque_host(std::string_view input)
     return host{host_kind::opaque, percent_encode(input, encode_set::c0_control)};
 }
 
+// A domain that needs percent-decoding, UTF-8 decoding or mapping: the full host parser.
+std::expected<host, parse_error> parse_mapped_domain(std::string_view input)
+{
+    const std::string domain = utf8_decode_lossy(percent_decode(input));
+    auto ascii_domain = domain_to_ascii(domain, false);
+    if (!ascii_domain) return std::unexpected(ascii_domain.error());
+    if (contains_forbidden(*ascii_domain, forbidden_in_domain)) {
+        return std::unexpected(parse_error{"domain-invalid-code-point"});
+    }
+    if (ends_in_a_number(*ascii_domain)) {
+        const auto address = parse_ipv4(*ascii_domain);
+        if (!address) return std::unexpected(address.error());
+        return host{host_kind::ipv4, serialize_ipv4(*address)};
+    }
+    return host{host_kind::domain, std::move(*ascii_domain)};
+}
+
 }  // namespace
 
 std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaque)
@@ -57,26 +82,18 @@ std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaq
     if (input.empty()) return std::unexpected(parse_error{"host-missing"});
 
     // Percent-decoding, UTF-8 decoding and domain to ASCII change nothing in such a host but
-    // its ASCII case.
-    if (auto lowered = lower_plain_domain(input)) {
-        if (!ends_in_a_number(*lowered)) return host{host_kind::domain, std::move(*lowered)};
-        const auto address = parse_ipv4(*lowered);
-        if (!address) return std::unexpected(address.error());
-        return host{host_kind::ipv4, serialize_ipv4(*address)};
+    // its ASCII case; it is lowered straight into the result.
+    std::expected<host, parse_error> result{std::in_place};
+    if (lower_plain_domain(input, result->serialized)) {
+        if (ends_in_a_number(result->serialized)) {
+            const auto address = parse_ipv4(result->serialized);
+            if (!address) return std::unexpected(address.error());
+            return host{host_kind::ipv4, serialize_ipv4(*address)};
+        }
+        result->kind = host_kind::domain;
+        return result;
     }
-
-    const std::string domain = utf8_decode_lossy(percent_decode(input));
-    auto ascii_domain = domain_to_ascii(domain, false);
-    if (!ascii_domain) return std::unexpected(ascii_domain.error());
-    if (contains_forbidden(*ascii_domain, forbidden_in_domain)) {
-        return std::unexpected(parse_error{"domain-invalid-code-point"});
-    }
-    if (ends_in_a_number(*ascii_domain)) {
-        const auto address = parse_ipv4(*ascii_domain);
-        if (!address) return std::unexpected(address.error());
-        return host{host_kind::ipv4, serialize_ipv4(*address)};
-    }
-    return host{host_kind::domain, std::move(*ascii_domain)};
+    return parse_mapped_domain(input);
 }
 
 }  // namespace ormel::url

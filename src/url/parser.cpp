@@ -292,7 +292,11 @@ private:
 
     step scheme_start(int c)
     {
-        if (c != eof && is_ascii_alpha(static_cast<char>(c))) {
+        if (c != eof && is_ascii_alpha(static_cast<char>(c)) && !m_override) {
+            // The scheme state reads the whole scheme, this letter included, in one run.
+            m_state = parser_state::scheme;
+            --m_pointer;
+        } else if (c != eof && is_ascii_alpha(static_cast<char>(c))) {
             m_buffer.push_back(to_ascii_lower(static_cast<char>(c)));
             m_state = parser_state::scheme;
         } else if (!m_override) {
@@ -314,16 +318,18 @@ private:
             while (to < m_input.size() && is_scheme_code_point(m_input[to])) ++to;
             if (!m_override) {
                 if (to == m_input.size() || m_input[to] != ':') return restart_without_scheme();
-                // Without an override nothing is compared with the old scheme: the new one is
-                // written straight into the record, lowered as it is copied.
-                auto& scheme = m_url.scheme;
-                scheme.assign(m_buffer);
-                const std::size_t start = scheme.size();
-                scheme.append(m_input.substr(from, to - from));
-                for (std::size_t i = start; i < scheme.size(); ++i) scheme[i] = scheme_bytes[static_cast<unsigned char>(scheme[i])];
-                m_buffer.clear();
-                m_special = is_special_scheme(scheme);
-                m_file = scheme == std::string_view{"file"};
+                // Without an override nothing is compared with the old scheme: the new one,
+                // its first letter included, is written straight into the record, lowered as
+                // it is copied.
+                // GCC 12's library may hand the operation the grown capacity instead of the
+                // size asked for (fixed in GCC 13): the length is taken from the run.
+                const std::size_t length = to - from;
+                m_url.scheme.resize_and_overwrite(length, [&](char* out, std::size_t) {
+                    for (std::size_t i = 0; i < length; ++i) out[i] = scheme_bytes[static_cast<unsigned char>(m_input[from + i])];
+                    return length;
+                });
+                m_special = is_special_scheme(m_url.scheme);
+                m_file = m_url.scheme == std::string_view{"file"};
                 m_pointer = static_cast<std::ptrdiff_t>(to);
                 return after_scheme();
             }

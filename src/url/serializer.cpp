@@ -71,6 +71,8 @@ std::string serialize(const url_record& record, bool exclude_fragment)
     if (fragment) length += 1 + record.fragment->size();
 
     std::string output;
+    // The second argument is not used: GCC 12's library may pass the grown capacity there
+    // instead of `length` (fixed in GCC 13).
     output.resize_and_overwrite(length, [&](char* out, std::size_t) {
         const auto put = [&out](std::string_view text) {
             if (!text.empty()) std::memcpy(out, text.data(), text.size());
