@@ -311,18 +311,17 @@ private:
     step scheme(int c)
     {
         if (c != eof && is_scheme_code_point(static_cast<char>(c))) {
-            // The whole run of scheme code points at once, gathered only when a ":" (or the
-            // end of an override) makes it a scheme: most relative references start with one.
+            // The whole run of scheme code points at once. Without an override it is copied
+            // only when a ":" follows and makes it a scheme (most relative references start
+            // with such a run), straight into the record and lowered on the way, as nothing is
+            // compared with an old scheme. GCC 12's library may hand resize_and_overwrite's
+            // operation the grown capacity instead of the size asked for (fixed in GCC 13), so
+            // the length is taken from the run.
             const auto from = static_cast<std::size_t>(m_pointer);
             auto to = from + 1;
             while (to < m_input.size() && is_scheme_code_point(m_input[to])) ++to;
             if (!m_override) {
                 if (to == m_input.size() || m_input[to] != ':') return restart_without_scheme();
-                // Without an override nothing is compared with the old scheme: the new one,
-                // its first letter included, is written straight into the record, lowered as
-                // it is copied.
-                // GCC 12's library may hand the operation the grown capacity instead of the
-                // size asked for (fixed in GCC 13): the length is taken from the run.
                 const std::size_t length = to - from;
                 m_url.scheme.resize_and_overwrite(length, [&](char* out, std::size_t) {
                     for (std::size_t i = 0; i < length; ++i) out[i] = scheme_bytes[static_cast<unsigned char>(m_input[from + i])];
@@ -489,11 +488,10 @@ private:
         // The authority runs to the first code point that ends it; only its last "@" ends the
         // credentials, and every earlier one belongs to them (as "%40", which encoding the
         // credentials with the userinfo set gives). Scanning ahead to that end reads the same
-        // as taking one code point at a time.
+        // as taking one code point at a time. The same scan finds the first ":" after the last
+        // "@": without brackets, it ends the host, which is then taken without reading it again.
         const auto from = static_cast<std::size_t>(m_pointer);
         const auto& table = authority_bytes[m_special ? 1 : 0];
-        // The same scan finds the first ":" after the last "@": without brackets, it ends the
-        // host, which is then taken without reading it again.
         auto end = from;
         auto last_at = std::string_view::npos;
         auto colon = std::string_view::npos;
