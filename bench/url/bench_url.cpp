@@ -1,7 +1,17 @@
 // How fast the URL parser is on one core, and that its time grows linearly with the input.
+//
+//   bench-url [Google Benchmark options]     URLs (or bytes) per second of each kind of input
+//   bench-url --repeat <kind> <count>         parses one kind of input <count> times and nothing
+//                                             else, for an instruction counter such as callgrind:
+//                                             the difference between two counts over the
+//                                             difference in URLs (or bytes) is the cost of one.
+//   kinds: wpt, app, plain-1k, plain-1m, mixed-1k, mixed-1m
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -97,20 +107,24 @@ void bm_app_addresses(benchmark::State& state)
 }
 BENCHMARK(bm_app_addresses);
 
-// An address whose path has `length` bytes of ordinary segments, with a space to encode and a
-// dot segment in each, so the path state does all its kinds of work.
-std::string long_path_address(std::size_t length)
+// An address of `length` bytes whose path repeats `unit`.
+std::string long_path_address(std::size_t length, std::string_view unit)
 {
     std::string address = "https://app.ormelcoaching.com/";
-    constexpr std::string_view unit = "seg ment/./abc/";
     while (address.size() < length) address += unit;
     address.resize(length);
     return address;
 }
 
+// Segments with a space to encode and a dot segment in each, so the path state does all its
+// kinds of work.
+constexpr std::string_view mixed_unit = "seg ment/./abc/";
+// Ordinary segments that an already-normal address carries, with nothing to encode or remove.
+constexpr std::string_view plain_unit = "segment/abc-12/";
+
 void bm_path_length(benchmark::State& state)
 {
-    const auto address = long_path_address(static_cast<std::size_t>(state.range(0)));
+    const auto address = long_path_address(static_cast<std::size_t>(state.range(0)), mixed_unit);
     for (auto _ : state) {
         auto parsed = url::parse(address);
         benchmark::DoNotOptimize(parsed);
@@ -119,6 +133,79 @@ void bm_path_length(benchmark::State& state)
 }
 BENCHMARK(bm_path_length)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
+void bm_plain_path_length(benchmark::State& state)
+{
+    const auto address = long_path_address(static_cast<std::size_t>(state.range(0)), plain_unit);
+    for (auto _ : state) {
+        auto parsed = url::parse(address);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(address.size()));
+}
+BENCHMARK(bm_plain_path_length)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// Parses one kind of input `count` times; returns how many parses failed, so that nothing is
+// optimised away and a kind that stops parsing shows.
+int repeat(std::string_view kind, long count, std::size_t& per_round)
+{
+    std::vector<std::string> alone;
+    const std::vector<wpt_input>* with_bases = nullptr;
+    if (kind == "wpt") {
+        with_bases = &wpt_inputs();
+        if (with_bases->empty()) {
+            std::fprintf(stderr, "urltestdata.json not found under %s\n", ORMEL_TESTDATA_DIR);
+            return -1;
+        }
+    } else if (kind == "app") {
+        alone = app_addresses;
+    } else if (kind == "plain-1k" || kind == "plain-1m") {
+        alone.push_back(long_path_address(kind == "plain-1k" ? 1 << 10 : 1 << 20, plain_unit));
+    } else if (kind == "mixed-1k" || kind == "mixed-1m") {
+        alone.push_back(long_path_address(kind == "mixed-1k" ? 1 << 10 : 1 << 20, mixed_unit));
+    } else {
+        std::fprintf(stderr, "unknown kind: %.*s\n", static_cast<int>(kind.size()), kind.data());
+        return -1;
+    }
+    per_round = with_bases != nullptr ? with_bases->size() : alone.size();
+    int failures = 0;
+    for (long round = 0; round < count; ++round) {
+        if (with_bases != nullptr) {
+            for (const auto& item : *with_bases) {
+                auto parsed = url::parse(item.input, item.base ? &*item.base : nullptr);
+                benchmark::DoNotOptimize(parsed);
+                failures += parsed ? 0 : 1;
+            }
+        } else {
+            for (const auto& address : alone) {
+                auto parsed = url::parse(address);
+                benchmark::DoNotOptimize(parsed);
+                failures += parsed ? 0 : 1;
+            }
+        }
+    }
+    return failures;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--repeat") == 0) {
+        long count = 0;
+        const std::string_view text = argc == 4 ? argv[3] : "";
+        if (argc != 4 || std::from_chars(text.data(), text.data() + text.size(), count).ec != std::errc{}) {
+            std::fprintf(stderr, "usage: %s --repeat <kind> <count>\n", argv[0]);
+            return 2;
+        }
+        std::size_t per_round = 0;
+        const int failures = repeat(argv[2], count, per_round);
+        if (failures < 0) return 2;
+        std::printf("%zu parses per round, %d failed\n", per_round, failures);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

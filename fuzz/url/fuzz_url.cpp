@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as a URL, alone and against bases of each kind, and as a host.
-// Beyond crashes and sanitizer reports it checks two properties a caller relies on:
-// an href parses back to the same href, and a parsed host parses back to itself.
+// Beyond crashes and sanitizer reports it checks the properties a caller relies on: an href
+// parses back to the same href, a parsed host parses back to itself, and url::parse (with its
+// fast path over normal addresses) agrees with the full basic parser.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,19 @@ void require(bool condition)
 void check_url(std::string_view input, const url* base)
 {
     const auto parsed = url::parse(input, base);
+    {
+        // url::parse may take its fast path; the full parser must agree.
+        const auto full = ormel::url::basic_parse(input, base ? &base->record() : nullptr);
+        require(full.has_value() == parsed.has_value());
+        if (full) {
+            const auto& record = parsed->record();
+            require(ormel::url::serialize(*full) == parsed->href());
+            require(full->path == record.path && full->query == record.query && full->port == record.port);
+            require(full->host.has_value() == record.host.has_value());
+            require(!full->host || (full->host->kind == record.host->kind &&
+                                    full->host->serialized == record.host->serialized));
+        }
+    }
     if (!parsed) return;
     const auto again = url::parse(parsed->href());
     require(again.has_value());

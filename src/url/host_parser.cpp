@@ -1,7 +1,9 @@
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "host_bytes.h"
 #include "ipv4.h"
 #include "ipv6.h"
 #include "percent_encoding.h"
@@ -11,22 +13,25 @@
 namespace ormel::url {
 namespace {
 
-constexpr std::string_view forbidden_host_code_points{"\0\t\n\r #/:<>?@[\\]^|", 17};
-
-constexpr std::array<bool, 128> build_forbidden(bool domain)
+// The ASCII host lowered into `output` in one pass; false when some byte needs the full path.
+bool lower_plain_domain(std::string_view input, std::string& output)
 {
-    std::array<bool, 128> table{};
-    for (char c : forbidden_host_code_points) table[static_cast<unsigned char>(c)] = true;
-    if (domain) {
-        for (unsigned c = 0; c < 0x20; ++c) table[c] = true;
-        table['%'] = true;
-        table[0x7F] = true;
-    }
-    return table;
+    bool plain = true;
+    // The length is the input's: GCC 12's library may hand the operation the grown capacity
+    // instead of the size asked for (fixed in GCC 13), so the second argument is not used.
+    output.resize_and_overwrite(input.size(), [&](char* out, std::size_t) {
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const char mapped = plain_domain_bytes[static_cast<unsigned char>(input[i])];
+            if (mapped == 0) {
+                plain = false;
+                return i;
+            }
+            out[i] = mapped;
+        }
+        return input.size();
+    });
+    return plain;
 }
-
-constexpr auto forbidden_in_host = build_forbidden(false);
-constexpr auto forbidden_in_domain = build_forbidden(true);
 
 bool contains_forbidden(std::string_view input, const std::array<bool, 128>& table)
 {
@@ -46,6 +51,23 @@ std::expected<host, parse_error> parse_opaque_host(std::string_view input)
     return host{host_kind::opaque, percent_encode(input, encode_set::c0_control)};
 }
 
+// A domain that needs percent-decoding, UTF-8 decoding or mapping: the full host parser.
+std::expected<host, parse_error> parse_mapped_domain(std::string_view input)
+{
+    const std::string domain = utf8_decode_lossy(percent_decode(input));
+    auto ascii_domain = domain_to_ascii(domain, false);
+    if (!ascii_domain) return std::unexpected(ascii_domain.error());
+    if (contains_forbidden(*ascii_domain, forbidden_in_domain)) {
+        return std::unexpected(parse_error{"domain-invalid-code-point"});
+    }
+    if (ends_in_a_number(*ascii_domain)) {
+        const auto address = parse_ipv4(*ascii_domain);
+        if (!address) return std::unexpected(address.error());
+        return host{host_kind::ipv4, serialize_ipv4(*address)};
+    }
+    return host{host_kind::domain, std::move(*ascii_domain)};
+}
+
 }  // namespace
 
 std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaque)
@@ -59,18 +81,19 @@ std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaq
     if (is_opaque) return parse_opaque_host(input);
     if (input.empty()) return std::unexpected(parse_error{"host-missing"});
 
-    const std::string domain = utf8_decode_lossy(percent_decode(input));
-    auto ascii_domain = domain_to_ascii(domain, false);
-    if (!ascii_domain) return std::unexpected(ascii_domain.error());
-    if (contains_forbidden(*ascii_domain, forbidden_in_domain)) {
-        return std::unexpected(parse_error{"domain-invalid-code-point"});
+    // Percent-decoding, UTF-8 decoding and domain to ASCII change nothing in such a host but
+    // its ASCII case; it is lowered straight into the result.
+    std::expected<host, parse_error> result{std::in_place};
+    if (lower_plain_domain(input, result->serialized)) {
+        if (ends_in_a_number(result->serialized)) {
+            const auto address = parse_ipv4(result->serialized);
+            if (!address) return std::unexpected(address.error());
+            return host{host_kind::ipv4, serialize_ipv4(*address)};
+        }
+        result->kind = host_kind::domain;
+        return result;
     }
-    if (ends_in_a_number(*ascii_domain)) {
-        const auto address = parse_ipv4(*ascii_domain);
-        if (!address) return std::unexpected(address.error());
-        return host{host_kind::ipv4, serialize_ipv4(*address)};
-    }
-    return host{host_kind::domain, std::move(*ascii_domain)};
+    return parse_mapped_domain(input);
 }
 
 }  // namespace ormel::url

@@ -1,8 +1,8 @@
 #include "ipv4.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
-#include <vector>
 
 #include "code_points.h"
 
@@ -44,24 +44,6 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input)
     return value;
 }
 
-// The dot-separated parts, without one trailing empty part.
-std::vector<std::string_view> split_parts(std::string_view input)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto dot = input.find('.', start);
-        if (dot == std::string_view::npos) {
-            parts.push_back(input.substr(start));
-            break;
-        }
-        parts.push_back(input.substr(start, dot - start));
-        start = dot + 1;
-    }
-    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-    return parts;
-}
-
 }  // namespace
 
 bool ends_in_a_number(std::string_view domain)
@@ -70,6 +52,11 @@ bool ends_in_a_number(std::string_view domain)
         domain.remove_suffix(1);
         if (domain.empty()) return false;
     }
+    // A number ends in a digit, a hexadecimal letter or the "x" of a bare "0x": most names
+    // are told apart by their last byte.
+    if (domain.empty()) return false;
+    const char final = domain.back();
+    if (!is_ascii_hex_digit(final) && final != 'x' && final != 'X') return false;
     const auto dot = domain.rfind('.');
     const auto last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
     if (!last.empty()) {
@@ -82,15 +69,23 @@ bool ends_in_a_number(std::string_view domain)
 
 std::expected<std::uint32_t, parse_error> parse_ipv4(std::string_view input)
 {
-    const auto parts = split_parts(input);
-    if (parts.size() > 4) return std::unexpected(parse_error{"IPv4-too-many-parts"});
+    // The dot-separated parts, without one trailing empty part, read in place: at most four
+    // can make an address, so they are counted before any is read.
+    std::size_t count = 1;
+    for (char c : input) count += c == '.' ? 1 : 0;
+    if (count > 1 && input.ends_with('.')) {
+        --count;
+        input.remove_suffix(1);
+    }
+    if (count > 4) return std::unexpected(parse_error{"IPv4-too-many-parts"});
     std::array<std::uint64_t, 4> numbers{};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto number = parse_ipv4_number(parts[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto dot = input.find('.');
+        const auto number = parse_ipv4_number(input.substr(0, dot));
         if (!number) return std::unexpected(parse_error{"IPv4-non-numeric-part"});
         numbers[i] = *number;
+        input.remove_prefix(dot == std::string_view::npos ? input.size() : dot + 1);
     }
-    const std::size_t count = parts.size();
     for (std::size_t i = 0; i + 1 < count; ++i) {
         if (numbers[i] > 255) return std::unexpected(parse_error{"IPv4-out-of-range-part"});
     }
@@ -105,12 +100,14 @@ std::expected<std::uint32_t, parse_error> parse_ipv4(std::string_view input)
 
 std::string serialize_ipv4(std::uint32_t address)
 {
-    std::string output;
+    // At most fifteen characters, written into the string's own inline room.
+    std::array<char, 16> text{};
+    char* out = text.data();
     for (int shift = 24; shift >= 0; shift -= 8) {
-        output += std::to_string((address >> shift) & 0xFF);
-        if (shift != 0) output.push_back('.');
+        out = std::to_chars(out, text.data() + text.size(), (address >> shift) & 0xFF).ptr;
+        if (shift != 0) *out++ = '.';
     }
-    return output;
+    return std::string(text.data(), out);
 }
 
 }  // namespace ormel::url

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "parse_into.h"
+
 namespace ormel::url {
 namespace {
 
@@ -28,13 +30,18 @@ std::string serialize_origin(const url_record& record)
 
 }  // namespace
 
-url::url(url_record record) : m_record(std::move(record)), m_href(serialize(m_record)) {}
-
 std::expected<url, parse_error> url::parse(std::string_view input, const url* base)
 {
-    auto record = basic_parse(input, base ? &base->m_record : nullptr);
-    if (!record) return std::unexpected(std::move(record.error()));
-    return url{std::move(*record)};
+    // Parsed and serialized in the place where the caller receives it: a record holds many
+    // strings, and moving it costs as much as a short parse.
+    std::expected<url, parse_error> result{std::in_place, construction_key{}};
+    if (parse_normal_absolute(input, result->m_record, result->m_href)) return result;
+    if (auto parsed = basic_parse_into(input, base ? &base->m_record : nullptr, result->m_record); !parsed) {
+        result = std::unexpected(std::move(parsed.error()));
+        return result;
+    }
+    result->m_href = serialize(result->m_record);
+    return result;
 }
 
 std::expected<url, parse_error> url::parse(std::string_view input, std::string_view base)

@@ -86,8 +86,15 @@ public:
     /// "null" for an opaque one.
     [[nodiscard]] std::string origin() const;
 
+    /// Only the library can name the key, so only it can make a `url`; the constructor is
+    /// public so that a result can be built in place.
+    class construction_key {
+        friend class url;
+        explicit construction_key() = default;
+    };
+    explicit url(construction_key) {}
+
 private:
-    explicit url(url_record record);
     url_record m_record;
     std::string m_href;
 };
