@@ -73,6 +73,10 @@ def main():
         relative = os.path.relpath(program, os.path.dirname(command))
         copy = os.path.join(tmp, "bin", "ormel-desktop")
         target = os.path.normpath(os.path.join(tmp, "bin", relative))
+        # The do-nothing program is copied there: never outside the temporary folder, where it
+        # would replace whatever file lies at that place.
+        if os.path.commonpath([tmp, target]) != tmp:
+            sys.exit("bench: the program (%s) is not in the same tree as the command" % relative)
         os.makedirs(os.path.dirname(copy))
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copy2(command, copy)

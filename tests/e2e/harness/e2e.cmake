@@ -9,21 +9,23 @@ set(ORMEL_E2E_HARNESS_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 # ormel_add_e2e(<name> SCRIPT <file.py> SCENARIO <function> [BINARY <target>] [TIMEOUT <s>]
 #               [RESOURCE_LOCK <lock>] [LABEL <label>] [ENV <VAR=value>...])
 # Registers one scenario as its own CTest process, labelled e2e (or <label>). The scenario runs the program
-# built by <target> (default ormel-desktop) on a private display and bus.
+# built by <target> (default: the ormel-desktop command) on a private display and bus.
 function(ormel_add_e2e name)
   cmake_parse_arguments(E "" "SCRIPT;SCENARIO;BINARY;TIMEOUT;RESOURCE_LOCK;LABEL" "ENV" ${ARGN})
   if(NOT E_LABEL)
     set(E_LABEL e2e)
   endif()
-  if(NOT E_BINARY)
-    set(E_BINARY ormel-desktop)
+  if(E_BINARY)
+    set(binary "$<TARGET_FILE:${E_BINARY}>")
+  else()
+    set(binary "${ORMEL_COMMAND_FILE}")
   endif()
   if(NOT E_TIMEOUT)
     set(E_TIMEOUT 300)
   endif()
   add_test(NAME e2e.${name}
            COMMAND ${ORMEL_E2E_PYTHON} ${E_SCRIPT} --scenario ${E_SCENARIO}
-                   --binary $<TARGET_FILE:${E_BINARY}>)
+                   --binary ${binary})
   set_tests_properties(e2e.${name} PROPERTIES
     LABELS ${E_LABEL}
     TIMEOUT ${E_TIMEOUT}
