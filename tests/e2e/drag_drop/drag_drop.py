@@ -1,0 +1,309 @@
+"""Drags from another program onto the window, with a real drag between two X clients.
+
+The drag comes from ormel-e2e-drag-source (drag_source.c), a GTK window whose content is a drag
+source; xdotool holds the button and walks the pointer over to the program's web view. Between
+the steps the scenario waits on what the source says: the drag has begun (the pointer went past
+the toolkit's drag threshold) and its icon is drawn, and the window under the pointer has
+answered it. Motions made before the icon is drawn are lost to the drag, and a release before
+the answer makes the source give the drop up as having no target.
+
+In the program itself a page cannot listen to the shell's events, so those scenarios check what
+the user sees: nothing opens, the page stays, and its own drop zone hears nothing. The events a
+page can hear are checked in the test build that grants the event family (events_probe.cpp).
+"""
+
+import contextlib
+import os
+import subprocess
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+sys.path.insert(0, os.path.join(HERE, "..", "navigation"))
+import ormel_e2e as e2e  # noqa: E402
+import navigation  # noqa: E402  (the recording handler and its sentinel)
+
+# Every page: an instance id, a report when it is left, and `seen`, every drag event its window
+# saw, whoever it was for.
+PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>drops</title>%(report)s
+<style>html,body{margin:0;height:100%%;font:30px sans-serif}
+#zone{position:fixed;left:0;top:0;bottom:0;width:50%%;background:#9cf}
+#plain{position:fixed;right:0;top:0;bottom:0;width:50%%;background:#fc9}</style>
+<script>
+  const id = Math.random().toString(36).slice(2);
+  const seen = [];
+  for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
+    addEventListener(type, (e) => seen.push(type + ' ' + e.target.id), true);
+  }
+  addEventListener('pagehide', () => navigator.sendBeacon('/__report',
+      JSON.stringify({event: 'left', id, href: location.href})));
+  addEventListener('load', () => report({event: 'loaded', id, path: location.pathname,
+      viewWidth: innerWidth, viewHeight: innerHeight}));
+</script></head><body>
+<div id="zone">an upload area</div><div id="plain">nothing to drop on</div>
+<script>%(script)s</script></body></html>"""
+
+# An upload area, as a hosted page has one: it takes whatever is dragged over it. A click
+# anywhere reports what the page saw, then follows the sentinel.
+DROP_ZONE = """
+  const zone = document.getElementById('zone');
+  for (const type of ['dragenter', 'dragover', 'drop']) zone.addEventListener(type, (e) => e.preventDefault());
+  addEventListener('click', () => {
+    report({event: 'clicked', id, seen});
+    location.href = %r;
+  });""" % navigation.SENTINEL
+
+
+def page(script=""):
+    return PAGE % {"report": e2e.REPORT_JS, "script": script}
+
+
+class DragSource:
+    """A running ormel-e2e-drag-source and what it has said so far."""
+
+    def __init__(self, session, *argv):
+        self.session = session
+        self.proc = subprocess.Popen([os.environ["ORMEL_E2E_DRAG_SOURCE"]] + list(argv), env=session.env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self._lines = []
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self._lock:
+                self._lines.append(line.strip())
+
+    def said(self):
+        with self._lock:
+            return list(self._lines)
+
+    def wait_said(self, line, after=0):
+        """Waits until the source says `line`, later than its first `after` lines; returns how many
+        lines it had said by then."""
+        def heard():
+            if self.proc.poll() is not None:
+                raise e2e.Failure("the drag source ended (status %s)" % self.proc.returncode)
+            lines = self.said()
+            return len(lines) if line in lines[after:] else None
+        return e2e.wait_until(heard, what=lambda: "the drag source to say %r (it said %r)" % (line, self.said()))
+
+    def window(self):
+        return e2e.wait_until(lambda: next(iter(self.session.windows(self.proc.pid)), None),
+                              what="the drag source's window")
+
+    def stop(self):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+@contextlib.contextmanager
+def drag_source(session, *argv):
+    """A drag source offering what `argv` names, its window at the screen's top-left corner."""
+    source = DragSource(session, *argv)
+    try:
+        window = source.window()
+        session.run(["xdotool", "windowmove", str(window), "0", "0"])
+        e2e.wait_until(lambda: session.geometry(window)[:2] == (0, 0), what="the drag source to be moved")
+        yield source
+    finally:
+        source.stop()
+
+
+def xdotool(s, *args):
+    s.run(["xdotool"] + [str(a) for a in args])
+
+
+def walk(s, start, end, steps):
+    """Moves the pointer from `start` to `end` in `steps` motions."""
+    (x0, y0), (x1, y1) = start, end
+    for i in range(1, steps + 1):
+        xdotool(s, "mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+
+
+def start_drag(s, source):
+    """Presses on the source's window and moves past the drag threshold, then waits until the
+    drag follows the pointer; returns the pointer's position and the source's line count."""
+    x, y, width, height = s.geometry(source.window())
+    press = (x + width // 2, y + height // 2)
+    xdotool(s, "mousemove", *press, "mousedown", 1)
+    # Well past the threshold (8 pixels by default), in several motions as a hand makes them.
+    moved = (press[0] + 24, press[1])
+    walk(s, press, moved, 4)
+    return moved, source.wait_said("shown")
+
+
+def drag_onto(s, source, points):
+    """Drags from the source through `points` (screen positions) and drops at the last one, once
+    the window there has answered; returns what the source said of the drop."""
+    at, said = start_drag(s, source)
+    for point in points:
+        walk(s, at, point, 8)
+        at = point
+    said = source.wait_said("action copy", said)
+    xdotool(s, "mouseup", 1)
+    e2e.wait_until(lambda: any(line.startswith("end ") for line in source.said()[said:]),
+                   what=lambda: "the drag to end (the source said %r)" % source.said())
+    return source.said()[said:]
+
+
+def web_view_points(s, app):
+    """Points of the screen over the page's drop zone (its left half) and over its plain right
+    half, below any menu bar."""
+    x, y, width, height = s.geometry(app.window())
+    return (x + width // 4, y + height * 2 // 3), (x + width * 3 // 4, y + height * 2 // 3)
+
+
+def check_nothing_reached_the_page(s, app, site, recorder, loaded):
+    """The page that reported `loaded` is still shown, its window saw no drag event, and nothing
+    was handed to the desktop (the click on the page follows the sentinel)."""
+    xdotool(s, "mousemove", *web_view_points(s, app)[1], "click", 1)
+    clicked = site.wait_event("clicked", after=loaded["received_at"])
+    e2e.check_equal(clicked["id"], loaded["id"], "the page clicked after the drop (not the one it was left for)")
+    e2e.check_equal(clicked["seen"], [], "drag events the page saw")
+    e2e.check_equal(recorder.settled(), [], "addresses handed to the desktop")
+    navigation.check_stayed(site, loaded)
+
+
+def file_drop_opens_nothing_and_reaches_no_drop_zone(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(DROP_ZONE))
+        dropped = os.path.join(s.dir, "notes.txt")
+        with open(dropped, "w") as f:
+            f.write("a file from the desktop\n")
+        recorder, app = navigation.start(s, site)
+        loaded = site.wait_event("loaded", navigation.FIRST_LOAD)
+        with drag_source(s, "files", dropped) as source:
+            zone, plain = web_view_points(s, app)
+            # Over the plain half first, then onto the upload area.
+            said = drag_onto(s, source, [plain, zone])
+        e2e.check_equal(said, ["end copy"], "what the source heard of the drop")
+        check_nothing_reached_the_page(s, app, site, recorder, loaded)
+
+
+def link_drop_neither_navigates_nor_goes_out(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(DROP_ZONE))
+        site.add_page("/elsewhere", page(DROP_ZONE))
+        recorder, app = navigation.start(s, site)
+        loaded = site.wait_event("loaded", navigation.FIRST_LOAD)
+        # Dropped where the page takes no drops, each link would be followed: one of the
+        # application's own pages, and one that only the desktop can open.
+        for link in (site.url("/elsewhere"), "https://elsewhere.example/dropped"):
+            with drag_source(s, "link", link) as source:
+                said = drag_onto(s, source, [web_view_points(s, app)[1]])
+            e2e.check_equal(said, ["end copy"], "what the source heard of the drop of %s" % link)
+        check_nothing_reached_the_page(s, app, site, recorder, loaded)
+
+
+# ---- the shell's drag events, in the test build whose pages may listen --------------------------
+
+# The page listens to the four drag events of its own web view and reports each as it hears it.
+LISTENS = """
+  const I = window.__SHELL_INTERNALS__;
+  (async () => {
+    try {
+      for (const name of ['shell://drag-enter', 'shell://drag-over', 'shell://drag-drop', 'shell://drag-leave']) {
+        const handler = I.transformCallback((e) => report({event: 'heard', name: e.event, payload: e.payload}));
+        await I.invoke('plugin:event|listen', {event: name, target: {kind: 'Webview', label: 'main'}, handler});
+      }
+      report({event: 'listening'});
+    } catch (e) { report({event: 'page-error', error: String(e && e.stack || e)}); }
+  })();"""
+
+
+def heard(site, after):
+    """The drag events the page has reported since `after`, as (name, payload) pairs."""
+    return [(r["name"], r["payload"]) for r in site.reports()
+            if r.get("event") == "heard" and r["received_at"] > after]
+
+
+def wait_heard(site, name, after):
+    """Waits until the page has heard `name` since `after`; returns everything it heard since."""
+    return e2e.wait_until(lambda: heard(site, after) if any(n == name for n, _ in heard(site, after)) else None,
+                          what=lambda: "the page to hear %s (it heard %r)" % (name, heard(site, after)))
+
+
+def check_in_view(loaded, events):
+    """Every position heard lies in the web view."""
+    for name, payload in events:
+        position = (payload or {}).get("position")
+        e2e.check(position is None or (0 <= position["x"] < loaded["viewWidth"]
+                                       and 0 <= position["y"] < loaded["viewHeight"]),
+                  "%s at %r, outside the view" % (name, position))
+
+
+def in_view(s, app, loaded, point):
+    """`point` of the screen in the web view's coordinates: the view fills the window's width
+    and its lower part, below the menu bar."""
+    x, y, width, height = s.geometry(app.window())
+    return {"x": point[0] - x, "y": point[1] - (y + height - loaded["viewHeight"])}
+
+
+def listen_on_probe(s):
+    site = s.serve()
+    site.add_page("/", page(LISTENS))
+    app = s.launch(app_url=site.url("/"))
+    loaded = site.wait_event("loaded", navigation.FIRST_LOAD)
+    listening = site.wait_report(lambda r: r.get("event") in ("listening", "page-error"))
+    e2e.check(listening["event"] == "listening", "the page failed: %s" % listening.get("error"))
+    return site, app, loaded, listening["received_at"]
+
+
+def file_drag_is_heard_with_paths_and_position(ctx):
+    with ctx.session() as s:
+        site, app, loaded, listening = listen_on_probe(s)
+        dropped = [os.path.join(s.dir, name) for name in ("plan.txt", "séance 2.txt")]
+        for path in dropped:
+            with open(path, "w") as f:
+                f.write("a file from the desktop\n")
+        with drag_source(s, "files", *dropped) as source:
+            zone, plain = web_view_points(s, app)
+            drag_onto(s, source, [zone, plain])
+        events = wait_heard(site, "shell://drag-drop", listening)
+        names = [name for name, _ in events]
+        e2e.check(names[0] == "shell://drag-enter" and names[-1] == "shell://drag-drop"
+                  and set(names[1:-1]) == {"shell://drag-over"}, "the events heard: %r" % names)
+        enter, drop = events[0][1], events[-1][1]
+        e2e.check_equal(enter["paths"], dropped, "the paths on entering")
+        e2e.check_equal(drop, {"paths": dropped, "position": in_view(s, app, loaded, plain)}, "the drop")
+        e2e.check_equal(events[-2][1], {"position": drop["position"]}, "the last move before the drop")
+        check_in_view(loaded, events)
+
+
+def text_drag_that_leaves_is_heard_without_paths(ctx):
+    with ctx.session() as s:
+        site, app, loaded, listening = listen_on_probe(s)
+        with drag_source(s, "text", "a sentence dragged over") as source:
+            at, said = start_drag(s, source)
+            plain = web_view_points(s, app)[1]
+            walk(s, at, plain, 8)
+            source.wait_said("action copy", said)
+            # Back over the source, where it is not taken, and let go there.
+            walk(s, plain, at, 8)
+            xdotool(s, "mouseup", 1)
+            source.wait_said("end none", said)
+        events = wait_heard(site, "shell://drag-leave", listening)
+        names = [name for name, _ in events]
+        e2e.check(names[0] == "shell://drag-enter" and names[-1] == "shell://drag-leave"
+                  and set(names[1:-1]) <= {"shell://drag-over"}, "the events heard: %r" % names)
+        e2e.check_equal(events[0][1]["paths"], [], "the paths of a text drag")
+        e2e.check_equal(events[-1][1], None, "the leave's payload")
+        check_in_view(loaded, events)
+
+
+if __name__ == "__main__":
+    e2e.main({
+        "file_drop_opens_nothing_and_reaches_no_drop_zone": file_drop_opens_nothing_and_reaches_no_drop_zone,
+        "link_drop_neither_navigates_nor_goes_out": link_drop_neither_navigates_nor_goes_out,
+        "file_drag_is_heard_with_paths_and_position": file_drag_is_heard_with_paths_and_position,
+        "text_drag_that_leaves_is_heard_without_paths": text_drag_that_leaves_is_heard_without_paths,
+    })
