@@ -9,7 +9,9 @@ the answer makes the source give the drop up as having no target.
 
 In the program itself a page cannot listen to the shell's events, so those scenarios check what
 the user sees: nothing opens, the page stays, and its own drop zone hears nothing. The events a
-page can hear are checked in the test build that grants the event family (events_probe.cpp).
+page can hear are checked in the test build that grants the event family (events_probe.cpp),
+including a drag whose files the window reads only after it has left (the source holds them
+back until told).
 """
 
 import contextlib
@@ -90,6 +92,13 @@ class DragSource:
             return len(lines) if line in lines[after:] else None
         return e2e.wait_until(heard, what=lambda: "the drag source to say %r (it said %r)" % (line, self.said()))
 
+    def answer(self):
+        """Hands the held files to whoever asked for them."""
+        said = len(self.said())
+        self.proc.stdin.write("answer\n")
+        self.proc.stdin.flush()
+        self.wait_said("answered", said)
+
     def window(self):
         return e2e.wait_until(lambda: next(iter(self.session.windows(self.proc.pid)), None),
                               what="the drag source's window")
@@ -114,6 +123,15 @@ def drag_source(session, *argv):
         yield source
     finally:
         source.stop()
+
+
+def desktop_files(s, *names):
+    """Files of the session's own folder, by name, to be dragged; their paths."""
+    paths = [os.path.join(s.dir, name) for name in names]
+    for path in paths:
+        with open(path, "w") as f:
+            f.write("a file from the desktop\n")
+    return paths
 
 
 def xdotool(s, *args):
@@ -175,9 +193,7 @@ def file_drop_opens_nothing_and_reaches_no_drop_zone(ctx):
     with ctx.session() as s:
         site = s.serve()
         site.add_page("/", page(DROP_ZONE))
-        dropped = os.path.join(s.dir, "notes.txt")
-        with open(dropped, "w") as f:
-            f.write("a file from the desktop\n")
+        (dropped,) = desktop_files(s, "notes.txt")
         recorder, app = navigation.start(s, site)
         loaded = site.wait_event("loaded", navigation.FIRST_LOAD)
         with drag_source(s, "files", dropped) as source:
@@ -232,6 +248,21 @@ def wait_heard(site, name, after):
                           what=lambda: "the page to hear %s (it heard %r)" % (name, heard(site, after)))
 
 
+def drags_heard(events):
+    """`events` cut into drags, each from its enter to the leave or drop that closes it; fails if
+    one opens inside another, an event comes outside any, or one is left open."""
+    drags, open_drag = [], False
+    for name, payload in events:
+        e2e.check(open_drag != (name == "shell://drag-enter"), "%s %s a drag: %r"
+                  % (name, "inside" if open_drag else "outside", events))
+        if name == "shell://drag-enter":
+            drags.append([])
+        drags[-1].append((name, payload))
+        open_drag = name not in ("shell://drag-leave", "shell://drag-drop")
+    e2e.check(not open_drag, "a drag left open: %r" % events)
+    return drags
+
+
 def check_in_view(loaded, events):
     """Every position heard lies in the web view."""
     for name, payload in events:
@@ -261,22 +292,18 @@ def listen_on_probe(s):
 def file_drag_is_heard_with_paths_and_position(ctx):
     with ctx.session() as s:
         site, app, loaded, listening = listen_on_probe(s)
-        dropped = [os.path.join(s.dir, name) for name in ("plan.txt", "séance 2.txt")]
-        for path in dropped:
-            with open(path, "w") as f:
-                f.write("a file from the desktop\n")
+        dropped = desktop_files(s, "plan.txt", "séance 2.txt")
         with drag_source(s, "files", *dropped) as source:
             zone, plain = web_view_points(s, app)
             drag_onto(s, source, [zone, plain])
-        events = wait_heard(site, "shell://drag-drop", listening)
-        names = [name for name, _ in events]
-        e2e.check(names[0] == "shell://drag-enter" and names[-1] == "shell://drag-drop"
-                  and set(names[1:-1]) == {"shell://drag-over"}, "the events heard: %r" % names)
-        enter, drop = events[0][1], events[-1][1]
-        e2e.check_equal(enter["paths"], dropped, "the paths on entering")
+        drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
+        e2e.check_equal(len(drags), 1, "drags heard")
+        (enter, *moves, (closed_by, drop)) = drags[0]
+        e2e.check(moves and closed_by == "shell://drag-drop", "the events heard: %r" % drags[0])
+        e2e.check_equal(enter[1]["paths"], dropped, "the paths on entering")
         e2e.check_equal(drop, {"paths": dropped, "position": in_view(s, app, loaded, plain)}, "the drop")
-        e2e.check_equal(events[-2][1], {"position": drop["position"]}, "the last move before the drop")
-        check_in_view(loaded, events)
+        e2e.check_equal(moves[-1][1], {"position": drop["position"]}, "the last move before the drop")
+        check_in_view(loaded, drags[0])
 
 
 def text_drag_that_leaves_is_heard_without_paths(ctx):
@@ -291,13 +318,36 @@ def text_drag_that_leaves_is_heard_without_paths(ctx):
             walk(s, plain, at, 8)
             xdotool(s, "mouseup", 1)
             source.wait_said("end none", said)
-        events = wait_heard(site, "shell://drag-leave", listening)
-        names = [name for name, _ in events]
-        e2e.check(names[0] == "shell://drag-enter" and names[-1] == "shell://drag-leave"
-                  and set(names[1:-1]) <= {"shell://drag-over"}, "the events heard: %r" % names)
-        e2e.check_equal(events[0][1]["paths"], [], "the paths of a text drag")
-        e2e.check_equal(events[-1][1], None, "the leave's payload")
-        check_in_view(loaded, events)
+        drags = drags_heard(wait_heard(site, "shell://drag-leave", listening))
+        e2e.check_equal(len(drags), 1, "drags heard")
+        (enter, *moves, leave) = drags[0]
+        e2e.check_equal(enter[1]["paths"], [], "the paths of a text drag")
+        e2e.check_equal(leave, ("shell://drag-leave", None), "the leave")
+        check_in_view(loaded, drags[0])
+
+
+def files_read_after_their_drag_left_open_no_drag(ctx):
+    with ctx.session() as s:
+        site, app, loaded, listening = listen_on_probe(s)
+        late, dropped = desktop_files(s, "late.txt", "dropped.txt")
+        plain = web_view_points(s, app)[1]
+        # The window asks for the files as the drag enters; they come only once it has gone.
+        with drag_source(s, "held", late) as held:
+            at, said = start_drag(s, held)
+            walk(s, at, plain, 8)
+            held.wait_said("asked", said)
+            held.wait_said("action copy", said)
+            walk(s, plain, at, 8)
+            xdotool(s, "mouseup", 1)
+            held.wait_said("end none", said)
+            held.answer()
+        # The next drag is heard whole, and is the last one heard.
+        with drag_source(s, "files", dropped) as source:
+            drag_onto(s, source, [plain])
+        drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
+        last = drags[-1]
+        e2e.check_equal((last[0][1]["paths"], last[-1][1]["paths"]), ([dropped], [dropped]),
+                        "the paths of the dropping drag, on entering and dropping")
 
 
 if __name__ == "__main__":
@@ -306,4 +356,5 @@ if __name__ == "__main__":
         "link_drop_neither_navigates_nor_goes_out": link_drop_neither_navigates_nor_goes_out,
         "file_drag_is_heard_with_paths_and_position": file_drag_is_heard_with_paths_and_position,
         "text_drag_that_leaves_is_heard_without_paths": text_drag_that_leaves_is_heard_without_paths,
+        "files_read_after_their_drag_left_open_no_drag": files_read_after_their_drag_left_open_no_drag,
     })
