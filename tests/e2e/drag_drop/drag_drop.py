@@ -242,10 +242,13 @@ def heard(site, after):
             if r.get("event") == "heard" and r["received_at"] > after]
 
 
-def wait_heard(site, name, after):
-    """Waits until the page has heard `name` since `after`; returns everything it heard since."""
-    return e2e.wait_until(lambda: heard(site, after) if any(n == name for n, _ in heard(site, after)) else None,
-                          what=lambda: "the page to hear %s (it heard %r)" % (name, heard(site, after)))
+def wait_heard(site, name, after, match=lambda name, payload: True):
+    """Waits until the page has heard `name` (with a payload that `match`es) since `after`;
+    returns everything it heard since."""
+    def done():
+        events = heard(site, after)
+        return events if any(n == name and match(n, p) for n, p in events) else None
+    return e2e.wait_until(done, what=lambda: "the page to hear %s (it heard %r)" % (name, heard(site, after)))
 
 
 def drags_heard(events):
@@ -277,6 +280,20 @@ def in_view(s, app, loaded, point):
     and its lower part, below the menu bar."""
     x, y, width, height = s.geometry(app.window())
     return {"x": point[0] - x, "y": point[1] - (y + height - loaded["viewHeight"])}
+
+
+def on_screen(s, app, loaded, x, y):
+    """The point (`x`, `y`) of the web view on the screen."""
+    left, top, width, height = s.geometry(app.window())
+    return left + x, top + height - loaded["viewHeight"] + y
+
+
+def rounded(payload):
+    """A drag event's payload with its position in whole pixels: a drag that the engine started
+    reports fractions of a pixel."""
+    if payload and "position" in payload:
+        payload = dict(payload, position={k: round(v) for k, v in payload["position"].items()})
+    return payload
 
 
 def listen_on_probe(s):
@@ -350,6 +367,50 @@ def files_read_after_their_drag_left_open_no_drag(ctx):
                         "the paths of the dropping drag, on entering and dropping")
 
 
+# A block of the page that can be dragged; it says when its drag starts and ends, and what the
+# page's window had seen of drag events by the end.
+DRAGGABLE = LISTENS + """
+  const item = document.createElement('div');
+  item.draggable = true;
+  item.textContent = 'a card';
+  item.style.cssText = 'position:fixed;left:60%;top:40%;width:20%;height:20%;background:#3a3';
+  document.body.appendChild(item);
+  const zone = document.getElementById('zone');
+  for (const type of ['dragenter', 'dragover', 'drop']) zone.addEventListener(type, (e) => e.preventDefault());
+  item.addEventListener('dragstart', () => report({event: 'dragstart'}));
+  item.addEventListener('dragend', (e) => report({event: 'dragend', seen, dropEffect: e.dataTransfer.dropEffect}));"""
+
+
+def page_element_dragged_onto_its_drop_zone_is_the_shell_s(ctx):
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", page(DRAGGABLE))
+        app = s.launch(app_url=site.url("/"))
+        loaded = site.wait_event("loaded", navigation.FIRST_LOAD)
+        listening = site.wait_event("listening")["received_at"]
+        width, height = loaded["viewWidth"], loaded["viewHeight"]
+        press = on_screen(s, app, loaded, width * 7 // 10, height // 2)
+        xdotool(s, "mousemove", *press, "mousedown", 1)
+        moved = (press[0] - 24, press[1])
+        walk(s, press, moved, 4)
+        site.wait_event("dragstart", after=listening)
+        zone = web_view_points(s, app)[0]
+        walk(s, moved, zone, 8)
+        # Let go once the shell has had the drag at the drop zone.
+        at_zone = {"position": in_view(s, app, loaded, zone)}
+        wait_heard(site, "shell://drag-over", listening,
+                   lambda name, payload: name == "shell://drag-over" and rounded(payload) == at_zone)
+        xdotool(s, "mouseup", 1)
+        ended = site.wait_event("dragend", after=listening)
+        e2e.check_equal((ended["seen"], ended["dropEffect"]), ([], "copy"),
+                        "drag events the page's window saw, and the drag's outcome")
+        drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
+        e2e.check_equal(len(drags), 1, "drags heard")
+        (enter, *moves, drop) = drags[0]
+        e2e.check_equal(enter[1]["paths"], [], "the paths of a page's own drag")
+        e2e.check_equal(rounded(drop[1]), dict(at_zone, paths=[]), "the drop")
+
+
 if __name__ == "__main__":
     e2e.main({
         "file_drop_opens_nothing_and_reaches_no_drop_zone": file_drop_opens_nothing_and_reaches_no_drop_zone,
@@ -357,4 +418,5 @@ if __name__ == "__main__":
         "file_drag_is_heard_with_paths_and_position": file_drag_is_heard_with_paths_and_position,
         "text_drag_that_leaves_is_heard_without_paths": text_drag_that_leaves_is_heard_without_paths,
         "files_read_after_their_drag_left_open_no_drag": files_read_after_their_drag_left_open_no_drag,
+        "page_element_dragged_onto_its_drop_zone_is_the_shell_s": page_element_dragged_onto_its_drop_zone_is_the_shell_s,
     })
