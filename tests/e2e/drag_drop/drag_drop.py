@@ -1,4 +1,5 @@
-"""Drags from another program onto the window, with a real drag between two X clients.
+"""Drags over the window, all of them real X drags: from another program, and of an element of
+the page itself.
 
 The drag comes from ormel-e2e-drag-source (drag_source.c), a GTK window whose content is a drag
 source; xdotool holds the button and walks the pointer over to the program's web view. Between
@@ -11,7 +12,8 @@ In the program itself a page cannot listen to the shell's events, so those scena
 the user sees: nothing opens, the page stays, and its own drop zone hears nothing. The events a
 page can hear are checked in the test build that grants the event family (events_probe.cpp),
 including a drag whose files the window reads only after it has left (the source holds them
-back until told).
+back until told) and a drag of the page's own element, which the engine starts: there the wait
+before letting go is on the shell's own drag events.
 """
 
 import contextlib
