@@ -4,9 +4,12 @@ the page itself.
 The drag comes from ormel-e2e-drag-source (drag_source.c), a GTK window whose content is a drag
 source; xdotool holds the button and walks the pointer over to the program's web view. Between
 the steps the scenario waits on what the source says: the drag has begun (the pointer went past
-the toolkit's drag threshold) and its icon is drawn, and the window under the pointer has
-answered it. Motions made before the icon is drawn are lost to the drag, and a release before
-the answer makes the source give the drop up as having no target.
+the toolkit's drag threshold), and the window under the pointer takes it. The program's toolkit
+judges the first position of a drag over its window at the window's top-left corner, on the menu
+bar, which takes nothing; only the next position is judged where the pointer is. A drag whose
+motions reach the window as a single position (a busy source merges them) is refused until the
+pointer moves again, and released then it is given up as having no target: so the pointer keeps
+moving, a pixel to and fro, until the window has taken the drag.
 
 In the program itself a page cannot listen to the shell's events, so those scenarios check what
 the user sees: nothing opens, the page stays, and its own drop zone hears nothing. The events a
@@ -17,6 +20,7 @@ before letting go is on the shell's own drag events.
 """
 
 import contextlib
+import itertools
 import os
 import subprocess
 import sys
@@ -148,29 +152,65 @@ def walk(s, start, end, steps):
 
 
 def start_drag(s, source):
-    """Presses on the source's window and moves past the drag threshold, then waits until the
-    drag follows the pointer; returns the pointer's position and the source's line count."""
+    """Presses on the source's window and moves past the drag threshold until the drag has
+    begun; returns the pointer's position and the source's line count."""
     x, y, width, height = s.geometry(source.window())
     press = (x + width // 2, y + height // 2)
     xdotool(s, "mousemove", *press, "mousedown", 1)
     # Well past the threshold (8 pixels by default), in several motions as a hand makes them.
     moved = (press[0] + 24, press[1])
     walk(s, press, moved, 4)
-    return moved, source.wait_said("shown")
+    return moved, source.wait_said("begin")
 
 
-def drag_onto(s, source, points):
-    """Drags from the source through `points` (screen positions) and drops at the last one, once
-    the window there has answered; returns what the source said of the drop."""
+def hold_until(s, point, taken):
+    """Keeps the dragging pointer moving at `point`, a pixel to and fro, until `taken()`, and
+    leaves it at `point`."""
+    nudges = itertools.cycle([(point[0] + 1, point[1]), point])
+
+    def done():
+        if taken():
+            return True
+        xdotool(s, "mousemove", *next(nudges))
+        return False
+    e2e.wait_until(done, interval=0.1, what="the window to take the drag")
+    xdotool(s, "mousemove", *point)
+
+
+def source_taken(source, said):
+    """The window under the pointer takes the source's drag as a copy (since line `said`)."""
+    return lambda: "action copy" in source.said()[said:]
+
+
+def drag_onto(s, source, points, before_release=lambda: None):
+    """Drags from the source onto the window at the first of `points` (screen positions), then
+    through the others, and drops at the last one once `before_release()` has returned; returns
+    the source's last word on the drag."""
     at, said = start_drag(s, source)
-    for point in points:
+    walk(s, at, points[0], 8)
+    hold_until(s, points[0], source_taken(source, said))
+    at = points[0]
+    for point in points[1:]:
         walk(s, at, point, 8)
         at = point
-    said = source.wait_said("action copy", said)
+    before_release()
     xdotool(s, "mouseup", 1)
     e2e.wait_until(lambda: any(line.startswith("end ") for line in source.said()[said:]),
                    what=lambda: "the drag to end (the source said %r)" % source.said())
-    return source.said()[said:]
+    return source.said()[-1]
+
+
+def drag_away(s, app, source, point):
+    """Drags from the source onto the window at `point`, then out to the bare screen beside the
+    window, and lets go there."""
+    at, said = start_drag(s, source)
+    walk(s, at, point, 8)
+    hold_until(s, point, source_taken(source, said))
+    x, y, width, height = s.geometry(app.window())
+    e2e.check(x >= 40, "no bare screen left of the window at %r" % ((x, y),))
+    walk(s, point, (x // 2, y + height * 2 // 3), 8)
+    xdotool(s, "mouseup", 1)
+    source.wait_said("end none", said)
 
 
 def web_view_points(s, app):
@@ -202,7 +242,7 @@ def file_drop_opens_nothing_and_reaches_no_drop_zone(ctx):
             zone, plain = web_view_points(s, app)
             # Over the plain half first, then onto the upload area.
             said = drag_onto(s, source, [plain, zone])
-        e2e.check_equal(said, ["end copy"], "what the source heard of the drop")
+        e2e.check_equal(said, "end copy", "what the source heard of the drop")
         check_nothing_reached_the_page(s, app, site, recorder, loaded)
 
 
@@ -218,7 +258,7 @@ def link_drop_neither_navigates_nor_goes_out(ctx):
         for link in (site.url("/elsewhere"), "https://elsewhere.example/dropped"):
             with drag_source(s, "link", link) as source:
                 said = drag_onto(s, source, [web_view_points(s, app)[1]])
-            e2e.check_equal(said, ["end copy"], "what the source heard of the drop of %s" % link)
+            e2e.check_equal(said, "end copy", "what the source heard of the drop of %s" % link)
         check_nothing_reached_the_page(s, app, site, recorder, loaded)
 
 
@@ -312,15 +352,18 @@ def file_drag_is_heard_with_paths_and_position(ctx):
     with ctx.session() as s:
         site, app, loaded, listening = listen_on_probe(s)
         dropped = desktop_files(s, "plan.txt", "séance 2.txt")
+        zone, plain = web_view_points(s, app)
+        at_plain = {"position": in_view(s, app, loaded, plain)}
         with drag_source(s, "files", *dropped) as source:
-            zone, plain = web_view_points(s, app)
-            drag_onto(s, source, [zone, plain])
+            # Let go once the shell has had the drag where it ends.
+            drag_onto(s, source, [zone, plain], lambda: wait_heard(
+                site, "shell://drag-over", listening, lambda name, payload: payload == at_plain))
         drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
         e2e.check_equal(len(drags), 1, "drags heard")
         (enter, *moves, (closed_by, drop)) = drags[0]
         e2e.check(moves and closed_by == "shell://drag-drop", "the events heard: %r" % drags[0])
         e2e.check_equal(enter[1]["paths"], dropped, "the paths on entering")
-        e2e.check_equal(drop, {"paths": dropped, "position": in_view(s, app, loaded, plain)}, "the drop")
+        e2e.check_equal(drop, dict(at_plain, paths=dropped), "the drop")
         e2e.check_equal(moves[-1][1], {"position": drop["position"]}, "the last move before the drop")
         check_in_view(loaded, drags[0])
 
@@ -329,14 +372,7 @@ def text_drag_that_leaves_is_heard_without_paths(ctx):
     with ctx.session() as s:
         site, app, loaded, listening = listen_on_probe(s)
         with drag_source(s, "text", "a sentence dragged over") as source:
-            at, said = start_drag(s, source)
-            plain = web_view_points(s, app)[1]
-            walk(s, at, plain, 8)
-            source.wait_said("action copy", said)
-            # Back over the source, where it is not taken, and let go there.
-            walk(s, plain, at, 8)
-            xdotool(s, "mouseup", 1)
-            source.wait_said("end none", said)
+            drag_away(s, app, source, web_view_points(s, app)[1])
         drags = drags_heard(wait_heard(site, "shell://drag-leave", listening))
         e2e.check_equal(len(drags), 1, "drags heard")
         (enter, *moves, leave) = drags[0]
@@ -352,13 +388,8 @@ def files_read_after_their_drag_left_open_no_drag(ctx):
         plain = web_view_points(s, app)[1]
         # The window asks for the files as the drag enters; they come only once it has gone.
         with drag_source(s, "held", late) as held:
-            at, said = start_drag(s, held)
-            walk(s, at, plain, 8)
-            held.wait_said("asked", said)
-            held.wait_said("action copy", said)
-            walk(s, plain, at, 8)
-            xdotool(s, "mouseup", 1)
-            held.wait_said("end none", said)
+            drag_away(s, app, held, plain)
+            held.wait_said("asked")
             held.answer()
         # The next drag is heard whole, and is the last one heard.
         with drag_source(s, "files", dropped) as source:
@@ -396,12 +427,14 @@ def page_element_dragged_onto_its_drop_zone_is_the_shell_s(ctx):
         moved = (press[0] - 24, press[1])
         walk(s, press, moved, 4)
         site.wait_event("dragstart", after=listening)
+        # The engine's drag is judged like any other: taken once the window has had a second
+        # position of it.
+        hold_until(s, moved, lambda: heard(site, listening))
         zone = web_view_points(s, app)[0]
         walk(s, moved, zone, 8)
         # Let go once the shell has had the drag at the drop zone.
         at_zone = {"position": in_view(s, app, loaded, zone)}
-        wait_heard(site, "shell://drag-over", listening,
-                   lambda name, payload: name == "shell://drag-over" and rounded(payload) == at_zone)
+        wait_heard(site, "shell://drag-over", listening, lambda name, payload: rounded(payload) == at_zone)
         xdotool(s, "mouseup", 1)
         ended = site.wait_event("dragend", after=listening)
         e2e.check_equal((ended["seen"], ended["dropEffect"]), ([], "copy"),

@@ -8,12 +8,11 @@
  *   ormel-e2e-drag-source text TEXT       plain text
  *
  * It tells on standard output, one line each, how the drag goes, so that whoever drives the
- * pointer can wait on it: "begin" once the drag has started, "shown" once its icon has been drawn
- * (the drag follows the pointer from then on: motions before it are lost), "action copy" (or
- * "action none") whenever the target under the pointer accepts (or refuses) it, then "end copy"
- * for a drop the target took, or "cancel" and "end none" for one it did not; when held, "asked"
- * for each request of the files and "answered" once they are all written. It ends when its
- * window closes or its standard input does. */
+ * pointer can wait on it: "begin" once the drag has started, "action copy" (or "action none")
+ * whenever what the target under the pointer takes changes to a copy (or to nothing), then
+ * "end copy" for a drop the target took, or "cancel" and "end none" for one it did not; when
+ * held, "asked" for each request of the files and "answered" once they are all written. It ends
+ * when its window closes or its standard input does. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -147,17 +146,9 @@ static void on_selected_action(GObject *drag, GParamSpec *spec, gpointer data) {
     say(line);
 }
 
-static void on_icon_drawn(GdkFrameClock *clock, gpointer data) {
-    (void)data;
-    g_signal_handlers_disconnect_by_func(clock, on_icon_drawn, NULL);
-    say("shown");
-}
-
 static void on_drag_begin(GtkDragSource *source, GdkDrag *drag, gpointer data) {
     (void)source; (void)data;
     g_signal_connect(drag, "notify::selected-action", G_CALLBACK(on_selected_action), NULL);
-    g_signal_connect(gdk_surface_get_frame_clock(gdk_drag_get_drag_surface(drag)), "after-paint",
-                     G_CALLBACK(on_icon_drawn), NULL);
     say("begin");
 }
 
