@@ -111,9 +111,14 @@ void attach_history_buttons(view_entry& entry) {
 
 // ---- Drags ------------------------------------------------------------------------------------
 
-// One drag over the view, from enter to leave or drop.
+// The drag over the view, from enter to leave or drop. The enter waits for the dragged files to
+// be read, and a drag may leave, or a new one enter, before they are: a read reports only for the
+// drag it was made for, and only while that drag still waits for it.
 struct drag_progress {
-    bool entered = false;          // the enter has been reported
+    unsigned serial = 0;          // the drag's number; each enter starts a new one
+    bool awaiting_enter = false;  // its enter waits for the files
+    bool entered = false;         // its enter has been reported, and no leave or drop yet
+    bool dropping = false;        // dropped: the drop's own report closes it
     double x = 0;
     double y = 0;
 };
@@ -143,6 +148,23 @@ std::vector<std::string> local_paths(const GValue* value) {
     return paths;
 }
 
+// Once the enter or the drop of drag `serial` knows its paths. The enter is reported at the
+// drag's latest point; a drop at the point it was made, whatever came since, and it closes its
+// drag, so that a late enter never follows it.
+void report_with_paths(view_entry& entry, drag_progress& progress, unsigned serial, drag_phase phase,
+                       std::vector<std::string> paths, double x, double y) {
+    const bool current = serial == progress.serial;
+    if (phase == drag_phase::enter) {
+        if (!current || !progress.awaiting_enter) return;
+        progress.awaiting_enter = false;
+        progress.entered = true;
+        report_drag(entry, phase, std::move(paths), progress.x, progress.y);
+        return;
+    }
+    if (current) progress = {.serial = serial};
+    report_drag(entry, phase, std::move(paths), x, y);
+}
+
 // A read of the dragged files outlives neither the drop target nor the view: it finds them again
 // through weak references when it completes.
 struct pending_read {
@@ -150,6 +172,9 @@ struct pending_read {
     GWeakRef view;
     GWeakRef target;
     drag_phase phase = drag_phase::enter;
+    unsigned serial = 0;
+    double x = 0;
+    double y = 0;
 };
 
 void on_files_read(GObject* source, GAsyncResult* result, gpointer data) {
@@ -165,13 +190,8 @@ void on_files_read(GObject* source, GAsyncResult* result, gpointer data) {
         view_entry* entry = view ? read->host->find_by_view(view.get()) : nullptr;
         if (read->phase == drag_phase::drop) gdk_drop_finish(drop, GDK_ACTION_COPY);
         if (entry == nullptr || !target) return;
-        drag_progress& progress = progress_of(target.get());
-        if (read->phase == drag_phase::enter) {
-            // A drag that has already left, or dropped, is not entered late.
-            if (progress.entered) return;
-            progress.entered = true;
-        }
-        report_drag(*entry, read->phase, local_paths(value), progress.x, progress.y);
+        report_with_paths(*entry, progress_of(target.get()), read->serial, read->phase, local_paths(value), read->x,
+                          read->y);
     });
     g_weak_ref_clear(&read->view);
     g_weak_ref_clear(&read->target);
@@ -179,15 +199,20 @@ void on_files_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 // The paths are known only once the drop's data has been read; a drag without files has none.
 void with_paths(view_entry& entry, GtkDropTargetAsync* target, GdkDrop* drop, drag_phase phase) {
+    drag_progress& progress = progress_of(target);
     GdkContentFormats* formats = gdk_drop_get_formats(drop);
     if (!gdk_content_formats_contain_gtype(formats, GDK_TYPE_FILE_LIST)) {
-        drag_progress& progress = progress_of(target);
-        if (phase == drag_phase::enter) progress.entered = true;
         if (phase == drag_phase::drop) gdk_drop_finish(drop, GDK_ACTION_COPY);
-        report_drag(entry, phase, {}, progress.x, progress.y);
+        report_with_paths(entry, progress, progress.serial, phase, {}, progress.x, progress.y);
         return;
     }
-    auto* read = new pending_read{.host = entry.host, .view = {}, .target = {}, .phase = phase};
+    auto* read = new pending_read{.host = entry.host,
+                                  .view = {},
+                                  .target = {},
+                                  .phase = phase,
+                                  .serial = progress.serial,
+                                  .x = progress.x,
+                                  .y = progress.y};
     g_weak_ref_init(&read->view, entry.view);
     g_weak_ref_init(&read->target, target);
     gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, &on_files_read, read);
@@ -199,7 +224,8 @@ gboolean on_drag_accept(GtkDropTargetAsync*, GdkDrop*, gpointer) {
 
 GdkDragAction on_drag_enter(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data) {
     guarded([&] {
-        progress_of(target) = {.entered = false, .x = x, .y = y};
+        drag_progress& progress = progress_of(target);
+        progress = {.serial = progress.serial + 1, .awaiting_enter = true, .x = x, .y = y};
         with_paths(*static_cast<view_entry*>(data), target, drop, drag_phase::enter);
     });
     return GDK_ACTION_COPY;
@@ -218,8 +244,10 @@ GdkDragAction on_drag_motion(GtkDropTargetAsync* target, GdkDrop*, double x, dou
 void on_drag_leave(GtkDropTargetAsync* target, GdkDrop*, gpointer data) {
     guarded([&] {
         drag_progress& progress = progress_of(target);
-        // After a drop the drag is over already; before its enter was reported there is nothing
-        // to close.
+        // A dropped drag is closed by its drop. One that leaves before its files are read was
+        // never entered: its enter is not reported late, and there is nothing to close.
+        if (progress.dropping) return;
+        progress.awaiting_enter = false;
         if (!progress.entered) return;
         progress.entered = false;
         report_drag(*static_cast<view_entry*>(data), drag_phase::leave, {}, 0, 0);
@@ -229,7 +257,9 @@ void on_drag_leave(GtkDropTargetAsync* target, GdkDrop*, gpointer data) {
 gboolean on_drop(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data) {
     return guarded(FALSE, [&] {
         drag_progress& progress = progress_of(target);
-        progress = {.entered = false, .x = x, .y = y};
+        progress.dropping = true;
+        progress.x = x;
+        progress.y = y;
         with_paths(*static_cast<view_entry*>(data), target, drop, drag_phase::drop);
         return TRUE;
     });
