@@ -41,20 +41,25 @@ constexpr std::array<path_byte, 256> build_path_bytes()
 
 constexpr auto path_bytes = build_path_bytes();
 
-// 1 for a byte of a path that needs a look (one that ends the run of plain bytes and slashes,
-// or one that may start a dot segment), 0 for the others: an OR over eight bytes tells
-// whether any of them does.
-constexpr std::array<unsigned char, 256> build_path_stops()
+// What the scan of a path needs of each byte: 1 for a byte that needs a look (one that ends the
+// run of plain bytes and slashes, or one that may start a dot segment), 0x100 for a slash, 0 for
+// the others. The sum over eight bytes tells whether any needs a look (its low byte) and how
+// many slashes they hold (the rest), at once.
+constexpr std::array<std::uint16_t, 256> build_path_stops()
 {
-    std::array<unsigned char, 256> table{};
+    std::array<std::uint16_t, 256> table{};
     for (std::size_t b = 0; b < 256; ++b) {
         table[b] = path_bytes[b] == path_byte::plain || path_bytes[b] == path_byte::slash ? 0 : 1;
     }
+    table['/'] = 0x100;
     // These may start a dot segment.
     table['.'] = 1;
     table['%'] = 1;
     return table;
 }
+
+constexpr std::uint16_t path_stop = 0xFF;
+constexpr unsigned path_slash_shift = 8;
 
 constexpr auto path_stops = build_path_stops();
 
@@ -77,16 +82,55 @@ std::uint64_t load_word(const char* bytes)
     return word;
 }
 
-// The index of the first "/" in `text` at or after `from`, or the size of `text`.
-std::size_t find_slash(std::string_view text, std::size_t from)
+// `bytes` written into the empty `out`. Path segments are mostly a few bytes long, where a call
+// to memcpy costs more than the copy itself: a short one goes in at most two overlapping moves.
+// Inlined at each use, as a call would cost as much again.
+[[gnu::always_inline]] inline void assign_segment(std::string& out, std::string_view bytes)
 {
-    for (; from + 8 <= text.size(); from += 8) {
-        if (const std::uint64_t marks = slash_marks(load_word(text.data() + from)); marks != 0) {
-            return from + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    constexpr std::size_t in_place = 15;  // what a string holds without a heap block
+    if (bytes.size() > in_place) {
+        out.assign(bytes);
+        return;
+    }
+    // The size handed to the operation is not used: GCC 12's library may hand the capacity.
+    out.resize_and_overwrite(bytes.size(), [bytes](char* to, std::size_t) {
+        const char* const from = bytes.data();
+        const std::size_t n = bytes.size();
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+        return n;
+    });
+}
+
+// The segments of `path` (what follows its first "/"), cut at every "/": the slashes of eight
+// bytes at a time are found at once, and each one ends a segment.
+void cut_segments(std::string_view path, std::vector<std::string>& segments)
+{
+    const char* const data = path.data();
+    std::size_t from = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= path.size(); i += 8) {
+        for (std::uint64_t marks = slash_marks(load_word(data + i)); marks != 0; marks &= marks - 1) {
+            const std::size_t slash = i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            assign_segment(segments.emplace_back(), std::string_view(data + from, slash - from));
+            from = slash + 1;
         }
     }
-    while (from < text.size() && text[from] != '/') ++from;
-    return from;
+    for (; i < path.size(); ++i) {
+        if (data[i] != '/') continue;
+        assign_segment(segments.emplace_back(), std::string_view(data + from, i - from));
+        from = i + 1;
+    }
+    assign_segment(segments.emplace_back(), std::string_view(data + from, path.size() - from));
 }
 
 struct scheme_entry {
@@ -114,20 +158,6 @@ std::optional<scheme_entry> scheme_of(std::string_view input)
         return std::nullopt;
     default: return std::nullopt;
     }
-}
-
-// How many bytes of `text` are "/", eight at a time.
-std::size_t count_slashes(std::string_view text)
-{
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        // The marks shifted to 1 or 0 per byte, one multiplication sums them.
-        const std::uint64_t ones = slash_marks(load_word(text.data() + i)) >> 7;
-        count += static_cast<std::size_t>((ones * 0x0101010101010101ULL) >> 56);
-    }
-    for (; i < text.size(); ++i) count += text[i] == '/' ? 1 : 0;
-    return count;
 }
 
 // The path segment that starts at `from`: up to the next "/", "?", "#" or the end, but no
@@ -202,19 +232,26 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
     if (i < size && input[i] != '/' && input[i] != '?' && input[i] != '#') return false;
 
     // Path: plain bytes and slashes, no dot segment. Its bytes are checked first, eight at a
-    // time while none needs a look; then the segments are cut at the slashes into room made
-    // once, as growing the list would move every segment again.
+    // time while none needs a look, counting the slashes on the way; then the segments are cut
+    // at the slashes into room made once, as growing the list would move every segment again.
     const std::size_t path_begin = i;
     std::vector<std::string> segments;
     if (i < size && input[i] == '/') {
         const char* const data = input.data();
-        const auto stops = [data](std::size_t k) { return path_stops[static_cast<unsigned char>(data[k])]; };
+        const auto scan = [data](std::size_t k) -> unsigned { return path_stops[static_cast<unsigned char>(data[k])]; };
+        // Each slash starts a segment, the first one included.
+        std::size_t segment_count = 0;
         while (true) {
-            while (i + 8 <= size && (stops(i) | stops(i + 1) | stops(i + 2) | stops(i + 3) | stops(i + 4) |
-                                     stops(i + 5) | stops(i + 6) | stops(i + 7)) == 0) {
+            while (i + 8 <= size) {
+                const unsigned sum = scan(i) + scan(i + 1) + scan(i + 2) + scan(i + 3) + scan(i + 4) +
+                                     scan(i + 5) + scan(i + 6) + scan(i + 7);
+                if ((sum & path_stop) != 0) break;
+                segment_count += sum >> path_slash_shift;
                 i += 8;
             }
-            while (i < size && stops(i) == 0) ++i;
+            for (unsigned look; i < size && ((look = scan(i)) & path_stop) == 0; ++i) {
+                segment_count += look >> path_slash_shift;
+            }
             if (i == size) break;
             const char b = data[i];
             if (b == '.' || b == '%') {
@@ -226,15 +263,8 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
             if (path_bytes[static_cast<unsigned char>(b)] == path_byte::refuse) return false;
             break;
         }
-        const std::string_view path = input.substr(path_begin + 1, i - path_begin - 1);
-        segments.reserve(count_slashes(path) + 1);
-        std::size_t from = 0;
-        while (true) {
-            const std::size_t slash = find_slash(path, from);
-            segments.emplace_back(path.substr(from, slash - from));
-            if (slash == path.size()) break;
-            from = slash + 1;
-        }
+        segments.reserve(segment_count);
+        cut_segments(input.substr(path_begin + 1, i - path_begin - 1), segments);
     }
     const std::size_t path_end = i;
 
