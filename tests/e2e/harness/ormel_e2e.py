@@ -413,13 +413,20 @@ class Session:
         out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
         return int(out) if out.isdigit() else None
 
+    def active_window(self):
+        """The window the window manager holds active (_NET_ACTIVE_WINDOW; None: none)."""
+        m = re.search(r"window id # (0x[0-9a-fA-F]+)", self.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False))
+        return int(m.group(1), 16) if m else None
+
     def focus(self, window, timeout=PATIENCE):
         """Returns once `window` has the keyboard focus, asking for it (through the window manager
-        when there is one) until it has."""
+        when there is one) until it has. Under the window manager the focus counts once the manager
+        holds the window active too: only then do its own key bindings (Alt+F4) act on the window,
+        and only then has it finished starting, grabs included."""
         asked = [None]
 
         def focused():
-            if self.focused_window() == window:
+            if self.focused_window() == window and (not self.window_manager or self.active_window() == window):
                 return True
             if not self.exists(window):
                 raise Failure("window %d is gone while waiting for it to have the focus" % window)
