@@ -7,6 +7,7 @@ D-Bus binding."""
 
 import json
 import sys
+import time
 
 from gi.repository import Gio, GLib
 
@@ -36,6 +37,13 @@ def record(entry):
 
 
 def on_call(connection, sender, path, interface, method, parameters, invocation):
+    # Each call as it arrives, on standard error (shown with a failed scenario's output), with the
+    # wall-clock time the program's own log lines carry: a call that never came tells apart from
+    # one that came late.
+    now = time.time()
+    sys.stderr.write("notification service: %s from %s at %s.%03d\n"
+                     % (method, sender, time.strftime("%H:%M:%S", time.localtime(now)), int(now * 1000) % 1000))
+    sys.stderr.flush()
     args = parameters.unpack()
     if method == "Notify":
         app_name, replaces, icon, summary, body, actions, hints, _timeout = args
