@@ -122,27 +122,18 @@ constexpr std::string_view mixed_unit = "seg ment/./abc/";
 // Ordinary segments that an already-normal address carries, with nothing to encode or remove.
 constexpr std::string_view plain_unit = "segment/abc-12/";
 
-void bm_path_length(benchmark::State& state)
+// A 1 KiB and a 1 MiB address whose path repeats `unit`.
+void bm_path_length(benchmark::State& state, std::string_view unit)
 {
-    const auto address = long_path_address(static_cast<std::size_t>(state.range(0)), mixed_unit);
+    const auto address = long_path_address(static_cast<std::size_t>(state.range(0)), unit);
     for (auto _ : state) {
         auto parsed = url::parse(address);
         benchmark::DoNotOptimize(parsed);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(address.size()));
 }
-BENCHMARK(bm_path_length)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-
-void bm_plain_path_length(benchmark::State& state)
-{
-    const auto address = long_path_address(static_cast<std::size_t>(state.range(0)), plain_unit);
-    for (auto _ : state) {
-        auto parsed = url::parse(address);
-        benchmark::DoNotOptimize(parsed);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(address.size()));
-}
-BENCHMARK(bm_plain_path_length)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(bm_path_length, mixed, mixed_unit)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(bm_path_length, plain, plain_unit)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 // Parses one kind of input `count` times; returns how many parses failed, so that nothing is
 // optimised away and a kind that stops parsing shows.
