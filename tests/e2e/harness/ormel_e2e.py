@@ -307,6 +307,25 @@ class Session:
         # openbox announces itself through _NET_SUPPORTING_WM_CHECK on the root window.
         wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
                    what="openbox to start", interval=0.1)
+        self._settle_window_manager_keys()
+
+    def _settle_window_manager_keys(self):
+        """The first key sent through XTEST after openbox has started tells it the keyboard map
+        changed; it then gives up its key grabs and takes them again, one round trip each, and a
+        key that comes in between goes to the focused window instead (an Alt+F4 then closes
+        nothing). So a key with no binding goes first, here, and openbox is asked to change its
+        number of desktops and back: it handles those requests after the map change, so once the
+        root shows the count back, its grabs are in place again."""
+        self.run(["xdotool", "key", "shift"])
+        count = wait_until(self.desktop_count, what="openbox to count its desktops")
+        for wanted in (count + 1, count):
+            self.run(["xdotool", "set_num_desktops", str(wanted)])
+            wait_until(lambda: self.desktop_count() == wanted, what="openbox to have %d desktops" % wanted,
+                       interval=0.05)
+
+    def desktop_count(self):
+        m = re.search(r"= (\d+)", self.run(["xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"], check=False))
+        return int(m.group(1)) if m else None
 
     # -- tools ----------------------------------------------------------------------------------
 
