@@ -66,11 +66,16 @@ SCREEN_HEIGHT = 1080
 # own time limit is ctest's TIMEOUT (e2e.cmake).
 PATIENCE = 60.0
 
-# Put in a page's <head> to report results: report({event: "loaded", ...}).
+# Put in a page's <head> to report results: report({event: "loaded", ...}). Each report travels
+# as a request of its own, and two can arrive in either order: each carries when it was sent and
+# its number in its document (for two sent in the same instant), and the site keeps them in the
+# order they were sent.
 REPORT_JS = """
 <script>
+  var reportsSent = reportsSent || 0;
   function report(obj) {
-    return fetch('/__report', {method: 'POST', body: JSON.stringify(obj), keepalive: true});
+    const sent = {__sent: [performance.timeOrigin + performance.now(), ++reportsSent]};
+    return fetch('/__report', {method: 'POST', body: JSON.stringify(Object.assign(sent, obj)), keepalive: true});
   }
 </script>
 """

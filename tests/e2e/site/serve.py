@@ -35,6 +35,15 @@ TYPES = {
 }
 
 
+def sent_order(value):
+    """A report's place in the order its page sent it: (when, in ms since the epoch; its number
+    in its document, for two sent in the same instant); None when the report does not say."""
+    if (isinstance(value, list) and len(value) == 2
+            and all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in value)):
+        return (value[0], value[1])
+    return None
+
+
 class Site:
     """A running server. Thread-safe: the server answers on its own threads."""
 
@@ -43,6 +52,7 @@ class Site:
         self.quiet = quiet
         self._lock = threading.Condition()
         self._reports = []
+        self._sent = []  # each report's place in the sending order (sent_order), None if unknown
         self._requests = []
         self._pages = {}
         self._connections = set()
@@ -217,8 +227,15 @@ class Site:
             report.setdefault(k, v)
         # When it arrived, on the clock that time.monotonic() reads (CLOCK_MONOTONIC).
         report["received_at"] = time.monotonic()
+        sent = sent_order(report.pop("__sent", None))
         with self._lock:
-            self._reports.append(report)
+            # Before the reports sent after it that overtook it on the way; one without its
+            # place in the sending order stays where it arrived, and holds its place.
+            at = len(self._reports)
+            while sent is not None and at > 0 and self._sent[at - 1] is not None and self._sent[at - 1] > sent:
+                at -= 1
+            self._reports.insert(at, report)
+            self._sent.insert(at, sent)
             self._lock.notify_all()
         self._send(h, 204, "text/plain", b"", {"Access-Control-Allow-Origin": "*"}, "POST")
 
