@@ -445,8 +445,7 @@ class Session:
     def focus(self, window, timeout=PATIENCE):
         """Returns once `window` has the keyboard focus, asking for it (through the window manager
         when there is one) until it has. Under the window manager the focus counts once the manager
-        holds the window active too: only then do its own key bindings (Alt+F4) act on the window,
-        and only then has it finished starting, grabs included."""
+        holds the window active too: only then do its own key bindings (Alt+F4) act on the window."""
         asked = [None]
 
         def focused():
