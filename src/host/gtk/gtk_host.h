@@ -201,6 +201,11 @@ void attach_policy(view_entry& entry);
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
 
+/// desktop_notifications.cpp: sends a page's `notification` to the desktop's notification
+/// service, and hands the desktop's click on it and its closing to the engine. False when the
+/// program has no session bus: the engine's own sending is left to try.
+[[nodiscard]] bool show_on_desktop(WebKitNotification* notification);
+
 /// notice.cpp: puts `view` in the layer that carries the window's notices above it, and returns
 /// that layer, which takes the view's place in the window.
 [[nodiscard]] GtkWidget* wrap_for_notices(GtkWidget* view);

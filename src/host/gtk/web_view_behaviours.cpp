@@ -105,17 +105,18 @@ void on_notification_clicked(WebKitNotification*, gpointer window) {
     });
 }
 
-// The engine shows the notification itself, on the desktop's notification service, and hands a
-// click on it to the page; the window comes to the front with it, as a browser's would. The
-// handler goes with the window, should the notification outlive it.
+// The notification goes to the desktop's notification service, and a click on it to the page;
+// the window comes to the front with it, as a browser's would. The handler goes with the window,
+// should the notification outlive it.
 gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
-    guarded([&] {
+    return guarded(FALSE, [&] {
         const auto& entry = *static_cast<const view_entry*>(data);
-        if (entry.native_window == nullptr) return;
-        g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked), entry.native_window,
-                                G_CONNECT_DEFAULT);
+        if (entry.native_window != nullptr) {
+            g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked),
+                                    entry.native_window, G_CONNECT_DEFAULT);
+        }
+        return show_on_desktop(notification) ? TRUE : FALSE;
     });
-    return FALSE;
 }
 
 // Other permission requests keep the engine's default (denied).

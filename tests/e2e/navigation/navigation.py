@@ -701,10 +701,10 @@ class NotificationService:
     """The desktop's notification service on the session's bus, played by notification_service.py:
     what it was asked to show and withdraw, and a click on a notification."""
 
-    def __init__(self, session):
+    def __init__(self, session, answer_after_ms=0):
         self.path = os.path.join(session.dir, "notifications.jsonl")
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notification_service.py")
-        self.proc = subprocess.Popen(["/usr/bin/python3", script, self.path], env=session.env,
+        self.proc = subprocess.Popen(["/usr/bin/python3", script, self.path, str(answer_after_ms)], env=session.env,
                                      stdin=subprocess.PIPE, text=True)
         e2e.wait_until(lambda: self.calls()[:1] == [{"call": "ready"}], what="the notification service")
 
@@ -768,8 +768,8 @@ def notification(number, summary, replaces=0, app_name=APP_ID):
             "desktop_entry": APP_ID}
 
 
-def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx):
-    with ctx.session(window_manager=True) as s, NotificationService(s) as service:
+def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx, answer_after_ms=0):
+    with ctx.session(window_manager=True) as s, NotificationService(s, answer_after_ms) as service:
         site = s.serve()
         # A coach's window in the background: the page tells of news once it is hidden.
         site.add_page("/", NOTIFYING_PAGE.replace("let shown;", """let shown;
@@ -789,6 +789,12 @@ def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx):
         service.click(1)
         site.wait_event("clicked")
         e2e.wait_until(lambda: s.focused_window() == app.window(), what="the window to come back with the focus")
+
+
+def notification_reaches_a_busy_desktop(ctx):
+    # A desktop that takes half a second to answer each call still shows the notification, and
+    # its click still comes back to the page.
+    notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx, answer_after_ms=500)
 
 
 def notification_permission_is_denied_without_the_shells_grant(ctx):
@@ -898,6 +904,7 @@ if __name__ == "__main__":
         media_request_from_the_hosted_page_is_granted,
         notification_permission_is_granted_to_the_hosted_page,
         notification_reaches_the_desktop_and_its_click_brings_the_window_back,
+        notification_reaches_a_busy_desktop,
         notification_close_withdraws_and_a_tag_replaces,
         notification_permission_is_denied_without_the_shells_grant,
         file_chooser_ignores_the_accept_filter_and_cancel_gives_nothing,

@@ -2,8 +2,9 @@
 private session bus, playing the desktop's own. Every call is appended, once answered, as one JSON
 object per line, to the file named by the first argument; a line "ready" comes first, once the service owns
 its name. A line "invoke ID" on standard input emits ActionInvoked(ID, "default"), as a desktop
-does when the user clicks the notification. It runs under the system's python3, for GObject's
-D-Bus binding."""
+does when the user clicks the notification. A second argument N makes it a busy desktop: each
+call is answered N ms after it came. It runs under the system's python3, for GObject's D-Bus
+binding."""
 
 import json
 import sys
@@ -29,6 +30,7 @@ XML = """<node><interface name="org.freedesktop.Notifications">
 </interface></node>"""
 
 log = open(sys.argv[1], "a", buffering=1)
+answer_after_ms = int(sys.argv[2]) if len(sys.argv) > 2 else 0
 state = {"last_id": 0, "connection": None}
 
 
@@ -44,6 +46,13 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
     sys.stderr.write("notification service: %s from %s at %s.%03d\n"
                      % (method, sender, time.strftime("%H:%M:%S", time.localtime(now)), int(now * 1000) % 1000))
     sys.stderr.flush()
+    if answer_after_ms:
+        GLib.timeout_add(answer_after_ms, lambda: answer(connection, method, parameters, invocation) and False)
+    else:
+        answer(connection, method, parameters, invocation)
+
+
+def answer(connection, method, parameters, invocation):
     args = parameters.unpack()
     if method == "Notify":
         app_name, replaces, icon, summary, body, actions, hints, _timeout = args
