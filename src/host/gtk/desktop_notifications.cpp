@@ -164,6 +164,13 @@ void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
         g_variant_unref(answer);
         desktop_state& state = *pending->state;
         sent_notification& sent = sent_of(pending->notification.get());
+        // A desktop may show a replacement under a new number: the one it took over is not its.
+        if (sent.number != not_yet_numbered && sent.number != number) {
+            const auto taken = state.showing.find(sent.number);
+            if (taken != state.showing.end() && taken->second.get() == pending->notification.get()) {
+                state.showing.erase(taken);
+            }
+        }
         sent.number = number;
         state.showing.insert_or_assign(number, pending->notification);
         if (!pending->tag.empty()) state.number_of_tag.insert_or_assign(pending->tag, number);
