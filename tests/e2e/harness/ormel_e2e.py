@@ -320,13 +320,21 @@ class Session:
         key that comes in between goes to the focused window instead (an Alt+F4 then closes
         nothing). So a key with no binding goes first, here, and openbox is asked to change its
         number of desktops and back: it handles those requests after the map change, so once the
-        root shows the count back, its grabs are in place again."""
+        root shows the count back, its grabs are in place again. A request that comes while openbox
+        is still setting itself up can go unheeded, so each is asked again until it shows."""
         self.run(["xdotool", "key", "shift"])
         count = wait_until(self.desktop_count, what="openbox to count its desktops")
         for wanted in (count + 1, count):
-            self.run(["xdotool", "set_num_desktops", str(wanted)])
-            wait_until(lambda: self.desktop_count() == wanted, what="openbox to have %d desktops" % wanted,
-                       interval=0.05)
+            asked = [None]
+
+            def reached():
+                if self.desktop_count() == wanted:
+                    return True
+                if asked[0] is None or time.monotonic() - asked[0] > 1.0:
+                    asked[0] = time.monotonic()
+                    self.run(["xdotool", "set_num_desktops", str(wanted)])
+                return False
+            wait_until(reached, what="openbox to have %d desktops" % wanted, interval=0.05)
 
     def desktop_count(self):
         m = re.search(r"= (\d+)", self.run(["xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"], check=False))
