@@ -127,6 +127,22 @@ def wait_until(predicate, timeout=PATIENCE, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def wait_asking(done, ask, timeout=PATIENCE, what="condition", every=1.0):
+    """Polls `done` like wait_until, calling `ask` first and again every `every` seconds while it
+    is not: for a request that can go unheeded (a focus asked for too early, a window manager
+    still setting itself up)."""
+    asked = [None]
+
+    def answered():
+        if done():
+            return True
+        if asked[0] is None or time.monotonic() - asked[0] > every:
+            asked[0] = time.monotonic()
+            ask()
+        return False
+    return wait_until(answered, timeout, 0.05, what)
+
+
 def centred_on_screen(geometry, tolerance=30):
     """The window at `geometry` (x, y, width, height) is centred on the screen to within
     `tolerance` pixels: under a window manager, its frame shifts the client a little."""
@@ -325,16 +341,9 @@ class Session:
         self.run(["xdotool", "key", "shift"])
         count = wait_until(self.desktop_count, what="openbox to count its desktops")
         for wanted in (count + 1, count):
-            asked = [None]
-
-            def reached():
-                if self.desktop_count() == wanted:
-                    return True
-                if asked[0] is None or time.monotonic() - asked[0] > 1.0:
-                    asked[0] = time.monotonic()
-                    self.run(["xdotool", "set_num_desktops", str(wanted)])
-                return False
-            wait_until(reached, what="openbox to have %d desktops" % wanted, interval=0.05)
+            wait_asking(lambda: self.desktop_count() == wanted,
+                        lambda: self.run(["xdotool", "set_num_desktops", str(wanted)]),
+                        what="openbox to have %d desktops" % wanted)
 
     def desktop_count(self):
         m = re.search(r"= (\d+)", self.run(["xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"], check=False))
@@ -454,19 +463,16 @@ class Session:
         """Returns once `window` has the keyboard focus, asking for it (through the window manager
         when there is one) until it has. Under the window manager the focus counts once the manager
         holds the window active too: only then do its own key bindings (Alt+F4) act on the window."""
-        asked = [None]
-
         def focused():
             if self.focused_window() == window and (not self.window_manager or self.active_window() == window):
                 return True
             if not self.exists(window):
                 raise Failure("window %d is gone while waiting for it to have the focus" % window)
-            if asked[0] is None or time.monotonic() - asked[0] > 1.0:
-                asked[0] = time.monotonic()
-                self.run(["xdotool", "windowactivate" if self.window_manager else "windowfocus", str(window)],
-                         check=False)
             return False
-        wait_until(focused, timeout, 0.05, "window %d to have the keyboard focus" % window)
+        wait_asking(focused,
+                    lambda: self.run(["xdotool", "windowactivate" if self.window_manager else "windowfocus",
+                                      str(window)], check=False),
+                    timeout, "window %d to have the keyboard focus" % window)
 
     def key(self, window, *keys):
         """Presses `keys` (xdotool key names, one after the other) once `window` has the keyboard
