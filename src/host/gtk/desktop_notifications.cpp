@@ -5,6 +5,7 @@
 #include "host/gtk/gtk_host.h"
 #include "host/gtk/guarded.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -28,6 +29,11 @@ struct sent_notification {
 };
 
 constexpr const char* sent_key = "ormel-desktop-notification";
+
+// The engine's text, or none.
+const char* text_of(const char* text) {
+    return text != nullptr ? text : "";
+}
 
 sent_notification& sent_of(WebKitNotification* notification) {
     return *static_cast<sent_notification*>(g_object_get_data(G_OBJECT(notification), sent_key));
@@ -108,10 +114,9 @@ gboolean withdraw_unless_replaced(gpointer data) {
     guarded([&] {
         const auto& withdrawal = *static_cast<const tag_withdrawal*>(data);
         desktop_state& state = *withdrawal.state;
-        if (state.showing.contains(withdrawal.number)) return;
-        if (std::erase_if(state.number_of_tag, [&](const auto& e) { return e.second == withdrawal.number; }) > 0) {
-            withdraw(state, withdrawal.number);
-        }
+        const bool a_tag_still_names_it = std::ranges::any_of(
+            state.number_of_tag, [&](const auto& entry) { return entry.second == withdrawal.number; });
+        if (a_tag_still_names_it && !state.showing.contains(withdrawal.number)) withdraw(state, withdrawal.number);
     });
     return G_SOURCE_REMOVE;
 }
@@ -131,8 +136,7 @@ void on_page_closed(WebKitNotification* notification, gpointer data) {
         }
         const auto found = state.showing.find(sent.number);
         if (found == state.showing.end() || found->second.get() != notification) return;
-        const char* tag = webkit_notification_get_tag(notification);
-        if (tag == nullptr || *tag == '\0') {
+        if (*text_of(webkit_notification_get_tag(notification)) == '\0') {
             withdraw(state, sent.number);
             return;
         }
@@ -187,8 +191,7 @@ bool show_on_desktop(WebKitNotification* notification) {
                            [](gpointer p) { delete static_cast<sent_notification*>(p); });
     g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), state);
 
-    const char* tag_text = webkit_notification_get_tag(notification);
-    std::string tag = tag_text != nullptr ? tag_text : "";
+    std::string tag = text_of(webkit_notification_get_tag(notification));
     std::uint32_t replaces = 0;
     if (const auto shown = state->number_of_tag.find(tag); !tag.empty() && shown != state->number_of_tag.end()) {
         // Its number is this notification's from now on: the one it replaces, closed by the
@@ -199,16 +202,14 @@ bool show_on_desktop(WebKitNotification* notification) {
     }
     // The desktop names the sender by the application's name (the installed entry's, else the
     // program's id) and finds its entry, and so its icon, by the id.
-    const char* id = g_get_prgname();
-    const char* name = g_get_application_name();
-    const char* title = webkit_notification_get_title(notification);
-    const char* body = webkit_notification_get_body(notification);
+    const char* id = text_of(g_get_prgname());
     const char* actions[] = {"default", "Acknowledge", nullptr};
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(id != nullptr ? id : ""));
-    GVariant* call = g_variant_new("(susss^as@a{sv}i)", name != nullptr ? name : "", replaces, id != nullptr ? id : "",
-                                   title != nullptr ? title : "", body != nullptr ? body : "", actions,
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(id));
+    GVariant* call = g_variant_new("(susss^as@a{sv}i)", text_of(g_get_application_name()), replaces, id,
+                                   text_of(webkit_notification_get_title(notification)),
+                                   text_of(webkit_notification_get_body(notification)), actions,
                                    g_variant_builder_end(&hints), -1);
     auto* pending = new pending_notify{
         .state = state, .notification = gobject_ptr<WebKitNotification>::ref(notification), .tag = std::move(tag)};
