@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/channel.h"
 #include "bridge/channel_answer.h"
 #include "bridge/channel_message.h"
+#include "bridge/json_object.h"
 #include "bridge/json_text.h"
+#include "bridge/json_validation.h"
 #include "url/utf8.h"
 
 namespace {
@@ -28,6 +32,15 @@ void check_script(std::string_view script) {
     check(script.starts_with("window.__SHELL_INTERNALS__.") || script.starts_with("console.error("));
 }
 
+// The key `text` carries, when one can be found, so that the reader gets past the key check.
+std::string carried_key(std::string_view text) {
+    const std::string padded = bridge::padded_copy(text);
+    const auto members = bridge::read_json_object(padded);
+    if (!members) return {};
+    const bridge::json_member* key = members->find("__SHELL_INVOKE_KEY__");
+    return key != nullptr ? key->string : std::string();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,10 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view sender = input.substr(0, end);
     const std::string_view text = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
 
-    const auto call = bridge::parse_channel_message(text, sender);
+    // Another launch's key: the message is refused before any of it is built.
+    const std::string other_key = "\x01 another launch";
+    const auto refused = bridge::parse_channel_message(std::string(text), sender, other_key);
+    check(!refused || refused->invoke_key == other_key);
+    if (!refused) check(refused.error().fault != bridge::channel_message_fault::too_deep);
+
+    const auto call = bridge::parse_channel_message(std::string(text), sender, carried_key(text));
     if (!call) {
         if (call.error().fault == bridge::channel_message_fault::unreadable_text) {
             check(call.error().script.starts_with("console.error(\"JSON error: "));
+            check_script(call.error().script);
+        } else if (call.error().fault == bridge::channel_message_fault::too_deep) {
             check_script(call.error().script);
         } else {
             check(call.error().script.empty());
@@ -47,12 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(url::is_valid_utf8(call->caller.href()));
-    const nlohmann::json& payload = std::get<nlohmann::json>(call->body);
-    const std::string payload_text = bridge::json_text(payload);
+    const std::string& payload_text = std::get<bridge::json_payload>(call->body).text;
+    check(nlohmann::json::accept(payload_text));
     for (const bridge::invoke_response& answer :
          {bridge::invoke_response(bridge::json_answer{payload_text}), bridge::invoke_response(bridge::json_answer{std::string(text)}),
-          bridge::invoke_response(bridge::binary_answer{std::string(text)}),
-          bridge::invoke_response(bridge::failure_answer{payload})}) {
+          bridge::invoke_response(bridge::binary_answer{std::string(text)}), bridge::failure(payload_text)}) {
         check_script(bridge::answer_script(call->callback, call->error, answer));
     }
 

@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include <expected>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/json_object.h"
 #include "bridge/json_text.h"
 #include "bridge/scheme_transport.h"
 #include "url/utf8.h"
@@ -54,12 +60,20 @@ host::scheme_request frame(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const host::scheme_request request = frame(std::string_view(reinterpret_cast<const char*>(data), size));
+    host::scheme_request request = frame(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::vector<host::http_header> headers = request.headers;
 
     if (request.method == "OPTIONS") check_cors(bridge::options_response());
     if (request.method != "POST") check_cors(bridge::method_not_allowed_response());
 
-    const auto call = bridge::parse_ipc_request(request);
+    // Read as the transport reads it: the headers, then (the key having matched) the body.
+    auto call = [&]() -> std::expected<bridge::invoke_request, std::string> {
+        auto head = bridge::read_ipc_head(request);
+        if (!head) return std::unexpected(head.error());
+        std::string body;
+        std::move(request.body).take([&body](std::expected<std::string, error> given) { body = std::move(*given); });
+        return bridge::complete_ipc_request(std::move(*head), std::move(body), "main", "main");
+    }();
     if (!call) {
         check(!call.error().empty());
         const host::scheme_response refused = bridge::request_failure_response(call.error());
@@ -68,15 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(url::is_valid_utf8(call->command));
-    check(call->headers == request.headers);
+    check(call->headers == headers);
 
-    // Answer with what the call carried, in each of the three forms.
-    const auto* json_body = std::get_if<nlohmann::json>(&call->body);
-    const std::string echoed = json_body != nullptr ? bridge::json_text(*json_body) : std::get<bridge::binary>(call->body).bytes;
+    // Answer with what the call carried, in each of the three forms. JSON the fast reader took is
+    // JSON to an independent reader too.
+    const auto* json_body = std::get_if<bridge::json_payload>(&call->body);
+    if (json_body != nullptr) {
+        check(nlohmann::json::accept(json_body->text));
+        static_cast<void>(bridge::read_json_object(json_body->text));
+    }
+    const std::string echoed = json_body != nullptr ? json_body->text : std::get<bridge::binary>(call->body).bytes;
     check(json_body == nullptr || url::is_valid_utf8(echoed));
     for (const bridge::invoke_response& answer :
          {bridge::invoke_response(bridge::json_answer{echoed}), bridge::invoke_response(bridge::binary_answer{echoed}),
-          json_body != nullptr ? bridge::invoke_response(bridge::failure_answer{*json_body}) : bridge::failure(echoed)}) {
+          bridge::failure(echoed)}) {
         const host::scheme_response response = bridge::scheme_answer(answer);
         check_cors(response);
         check(response.status == 200 && response.header("Shell-Response") != nullptr);

@@ -4,118 +4,141 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/channel_answer.h"
+#include "bridge/invoke_key_check.h"
+#include "bridge/json_object.h"
 #include "bridge/json_text.h"
+#include "bridge/json_validation.h"
 
 namespace ormel::bridge {
 namespace {
 
-using json = nlohmann::json;
+constexpr std::string_view key_member = "__SHELL_INVOKE_KEY__";
 
-/// The fields a message is read into before its sender is known.
-struct message_fields {
-    std::string command;
-    std::uint32_t callback = 0;
-    std::uint32_t error = 0;
-    json payload;
-    std::vector<host::http_header> headers;
-    std::string invoke_key;
-};
+std::unexpected<channel_message_error> console_error(std::string_view reason) {
+    return std::unexpected(channel_message_error{channel_message_fault::unreadable_text,
+                                                 "console.error(" + json_text("JSON error: " + std::string(reason)) + ")"});
+}
 
 std::string wrong_member(std::string_view name, std::string_view expected) {
     return "member `" + std::string(name) + "` must be " + std::string(expected);
 }
 
-std::expected<const json*, std::string> member(const json& object, std::string_view name, std::string_view expected,
-                                               bool (json::*is_kind)() const noexcept) {
-    const auto found = object.find(name);
-    if (found == object.end()) return std::unexpected("missing member `" + std::string(name) + "`");
-    if (!((*found).*is_kind)()) return std::unexpected(wrong_member(name, expected));
-    return &*found;
+std::expected<const json_member*, std::string> member(const json_object& object, std::string_view name,
+                                                      json_kind kind, std::string_view expected) {
+    const json_member* found = object.find(name);
+    if (found == nullptr) return std::unexpected("missing member `" + std::string(name) + "`");
+    if (found->kind != kind) return std::unexpected(wrong_member(name, expected));
+    return found;
 }
 
-std::expected<std::string, std::string> string_member(const json& object, std::string_view name) {
-    const auto value = member(object, name, "a string", &json::is_string);
+std::expected<std::string, std::string> string_member(const json_object& object, std::string_view name) {
+    const auto value = member(object, name, json_kind::string, "a string");
     if (!value) return std::unexpected(value.error());
-    return (*value)->get<std::string>();
+    return (*value)->string;
 }
 
-std::expected<std::uint32_t, std::string> id_member(const json& object, std::string_view name) {
+std::expected<std::uint32_t, std::string> id_member(const json_object& object, std::string_view name) {
     constexpr std::string_view expected = "an unsigned 32-bit integer";
-    const auto value = member(object, name, expected, &json::is_number_integer);
+    const auto value = member(object, name, json_kind::number, expected);
     if (!value) return std::unexpected(value.error());
-    // Non-negative integers are parsed as unsigned; a signed one here is below zero.
-    if (!(*value)->is_number_unsigned() ||
-        (*value)->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+    const auto& number = (*value)->unsigned_value;
+    if (!number || *number > std::numeric_limits<std::uint32_t>::max()) {
         return std::unexpected(wrong_member(name, expected));
     }
-    return static_cast<std::uint32_t>((*value)->get<std::uint64_t>());
+    return static_cast<std::uint32_t>(*number);
 }
 
-std::expected<std::vector<host::http_header>, std::string> options_headers(const json& message) {
-    const auto found = message.find("options");
-    if (found == message.end() || found->is_null()) return std::vector<host::http_header>{};
-    if (!found->is_object()) return std::unexpected(wrong_member("options", "an object"));
-    if (const auto blocked = found->find("customProtocolIpcBlocked");
-        blocked != found->end() && !blocked->is_boolean()) {
+std::expected<std::vector<host::http_header>, std::string> options_headers(const json_object& message) {
+    const json_member* found = message.find("options");
+    if (found == nullptr || found->kind == json_kind::null) return std::vector<host::http_header>{};
+    if (found->kind != json_kind::object) return std::unexpected(wrong_member("options", "an object"));
+    auto options = read_json_object(found->text);
+    if (!options) return std::unexpected(std::move(options.error().text));
+    if (const json_member* blocked = options->find("customProtocolIpcBlocked");
+        blocked != nullptr && blocked->kind != json_kind::boolean) {
         return std::unexpected(wrong_member("options.customProtocolIpcBlocked", "a boolean"));
     }
     std::vector<host::http_header> headers;
-    const auto given = found->find("headers");
-    if (given == found->end()) return headers;
-    if (!given->is_object()) return std::unexpected(wrong_member("options.headers", "an object"));
-    for (const auto& [name, value] : given->items()) {
-        if (!value.is_string()) return std::unexpected(wrong_member("options.headers." + name, "a string"));
-        headers.push_back({name, value.get<std::string>()});
+    const json_member* given = options->find("headers");
+    if (given == nullptr) return headers;
+    if (given->kind != json_kind::object) return std::unexpected(wrong_member("options.headers", "an object"));
+    auto named = read_json_object(given->text);
+    if (!named) return std::unexpected(std::move(named.error().text));
+    for (json_member& header : named->members) {
+        if (header.kind != json_kind::string) {
+            return std::unexpected(wrong_member("options.headers." + header.name, "a string"));
+        }
+        headers.push_back({std::move(header.name), std::move(header.string)});
     }
     return headers;
 }
 
-std::expected<message_fields, std::string> read_fields(std::string_view text) {
-    auto parsed = parse_json(text);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
-    const json& message = *parsed;
-    if (!message.is_object()) return std::unexpected("the message must be a JSON object");
-
-    message_fields fields;
-    auto command = string_member(message, "cmd");
-    if (!command) return std::unexpected(std::move(command.error()));
-    fields.command = std::move(*command);
-    auto callback = id_member(message, "callback");
-    if (!callback) return std::unexpected(std::move(callback.error()));
-    fields.callback = *callback;
-    auto error = id_member(message, "error");
-    if (!error) return std::unexpected(std::move(error.error()));
-    fields.error = *error;
-    const auto payload = message.find("payload");
-    if (payload == message.end()) return std::unexpected("missing member `payload`");
-    fields.payload = *payload;
-    auto headers = options_headers(message);
-    if (!headers) return std::unexpected(std::move(headers.error()));
-    fields.headers = std::move(*headers);
-    auto key = string_member(message, "__SHELL_INVOKE_KEY__");
-    if (!key) return std::unexpected(std::move(key.error()));
-    fields.invoke_key = std::move(*key);
-    return fields;
+// Why `text` cannot be read as a message: what the full check says of it, else `fallback`.
+std::string unreadable_reason(std::string_view text, std::string fallback) {
+    if (auto checked = check_json(text, max_json_depth + 1); !checked) return std::move(checked.error().text);
+    return fallback;
 }
 
 }  // namespace
 
-std::expected<invoke_request, channel_message_error> parse_channel_message(std::string_view text,
-                                                                           std::string_view sender_url) {
-    auto fields = read_fields(text);
-    if (!fields) {
-        return std::unexpected(channel_message_error{channel_message_fault::unreadable_text,
-                                                     "console.error(" + json_text("JSON error: " + fields.error()) + ")"});
+std::expected<invoke_request, channel_message_error> parse_channel_message(std::string text,
+                                                                           std::string_view sender_url,
+                                                                           std::string_view process_key,
+                                                                           call_source source) {
+    pad_for_json(text);
+    // The members are found without building any of their values: a message with a key that is
+    // not this launch's costs one reading of its text, however large or deep its payload.
+    auto read = read_json_object(text);
+    if (!read) {
+        if (read.error().not_an_object) {
+            return console_error(unreadable_reason(text, "the message must be a JSON object"));
+        }
+        return console_error(unreadable_reason(text, std::move(read.error().text)));
     }
+    const json_object& message = *read;
+    auto key = string_member(message, key_member);
+    if (!key) return console_error(key.error());
+    if (!invoke_key_matches(*key, process_key)) {
+        return std::unexpected(channel_message_error{channel_message_fault::wrong_key, {}});
+    }
+
+    // The message holds the payload one level down.
+    if (auto checked = check_json(text, max_json_depth + 1); !checked) {
+        if (checked.error().kind == json_fault_kind::too_deep) {
+            const auto callback = id_member(message, "callback");
+            const auto error = id_member(message, "error");
+            if (callback && error) {
+                return std::unexpected(channel_message_error{
+                    channel_message_fault::too_deep, answer_script(*callback, *error, failure(too_deep_text()))});
+            }
+            return console_error(too_deep_text());
+        }
+        return console_error(checked.error().text);
+    }
+
+    auto command = string_member(message, "cmd");
+    if (!command) return console_error(command.error());
+    const auto callback = id_member(message, "callback");
+    if (!callback) return console_error(callback.error());
+    const auto error = id_member(message, "error");
+    if (!error) return console_error(error.error());
+    const json_member* payload = message.find("payload");
+    if (payload == nullptr) return console_error("missing member `payload`");
+    auto headers = options_headers(message);
+    if (!headers) return console_error(headers.error());
+
     auto caller = url::url::parse(sender_url);
     if (!caller) return std::unexpected(channel_message_error{channel_message_fault::unreadable_sender, {}});
-    return invoke_request{.command = std::move(fields->command),
-                          .callback = fields->callback,
-                          .error = fields->error,
+    return invoke_request{.command = std::move(*command),
+                          .callback = *callback,
+                          .error = *error,
                           .caller = std::move(*caller),
-                          .body = std::move(fields->payload),
-                          .headers = std::move(fields->headers),
-                          .invoke_key = std::move(fields->invoke_key)};
+                          .body = json_payload{padded_copy(payload->text)},
+                          .headers = std::move(*headers),
+                          .invoke_key = std::move(*key),
+                          .webview_label = std::move(source.webview_label),
+                          .window_label = std::move(source.window_label)};
 }
 
 }  // namespace ormel::bridge

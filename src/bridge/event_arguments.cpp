@@ -1,6 +1,7 @@
 #include "bridge/event_arguments.h"
 
 #include "bridge/event_name.h"
+#include "bridge/json_object.h"
 
 namespace ormel::bridge {
 namespace {
@@ -9,31 +10,30 @@ namespace {
 class reader {
 public:
     reader(const invoke_body& body, std::string_view command) : m_command(command) {
-        m_object = std::get_if<nlohmann::json>(&body);
-        if (m_object != nullptr && !m_object->is_object()) m_object = nullptr;
+        // A payload that is no object, or raw bytes, lacks every key.
+        if (const auto* payload = std::get_if<json_payload>(&body)) {
+            if (auto read = read_json_object(payload->text)) m_object = std::move(*read);
+        }
     }
 
     [[nodiscard]] std::string fault(std::string_view key, std::string_view reason) const {
         return invalid_argument_message(key, m_command, reason);
     }
 
-    // The value of `key`, or the failure text: a payload that is no object lacks every key.
-    [[nodiscard]] std::expected<const nlohmann::json*, std::string> field(std::string_view key) const {
-        if (m_object != nullptr) {
-            const auto it = m_object->find(key);
-            if (it != m_object->end()) return &*it;
-        }
+    // The value of `key`, or the failure text.
+    [[nodiscard]] std::expected<const json_member*, std::string> field(std::string_view key) const {
+        if (const json_member* found = m_object.find(key)) return found;
         return std::unexpected(fault(key, "missing field `" + std::string(key) + "`"));
     }
 
     [[nodiscard]] std::expected<std::string, std::string> event_name() const {
         auto value = field("event");
         if (!value) return std::unexpected(value.error());
-        if (!(*value)->is_string()) {
-            return std::unexpected(fault("event", "invalid type: " + std::string((*value)->type_name()) +
+        if ((*value)->kind != json_kind::string) {
+            return std::unexpected(fault("event", "invalid type: " + std::string(json_kind_name((*value)->kind)) +
                                                       ", expected a string"));
         }
-        const auto& name = (*value)->get_ref<const std::string&>();
+        const std::string& name = (*value)->string;
         if (!is_event_name(name)) return std::unexpected(fault("event", event_name_rule));
         return name;
     }
@@ -41,14 +41,11 @@ public:
     [[nodiscard]] std::expected<std::uint32_t, std::string> u32(std::string_view key) const {
         auto value = field(key);
         if (!value) return std::unexpected(value.error());
-        const nlohmann::json& v = **value;
-        if (v.is_number_unsigned() && v.get<std::uint64_t>() <= UINT32_MAX) {
-            return static_cast<std::uint32_t>(v.get<std::uint64_t>());
+        const json_member& v = **value;
+        if (v.kind == json_kind::number && v.unsigned_value && *v.unsigned_value <= UINT32_MAX) {
+            return static_cast<std::uint32_t>(*v.unsigned_value);
         }
-        if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= UINT32_MAX) {
-            return static_cast<std::uint32_t>(v.get<std::int64_t>());
-        }
-        const std::string shown = v.is_number() ? v.dump() : std::string(v.type_name());
+        const std::string shown = v.kind == json_kind::number ? std::string(v.text) : std::string(json_kind_name(v.kind));
         return std::unexpected(fault(key, "invalid value: " + shown + ", expected a 32-bit unsigned integer"));
     }
 
@@ -60,14 +57,14 @@ public:
         return read;
     }
 
-    [[nodiscard]] nlohmann::json optional(std::string_view key) const {
-        if (m_object == nullptr) return nullptr;
-        const auto it = m_object->find(key);
-        return it == m_object->end() ? nlohmann::json(nullptr) : *it;
+    // The JSON text of `key`, as the page wrote it; "null" when it is absent.
+    [[nodiscard]] std::string text_of(std::string_view key) const {
+        const json_member* found = m_object.find(key);
+        return found == nullptr ? std::string("null") : std::string(found->text);
     }
 
 private:
-    const nlohmann::json* m_object = nullptr;
+    json_object m_object;
     std::string_view m_command;
 };
 
@@ -106,7 +103,7 @@ std::expected<emit_arguments, std::string> read_emit_arguments(const invoke_body
     }
     auto event = r.event_name();
     if (!event) return std::unexpected(event.error());
-    return emit_arguments{.event = std::move(*event), .payload = r.optional("payload"), .target = std::move(target)};
+    return emit_arguments{.event = std::move(*event), .payload = r.text_of("payload"), .target = std::move(target)};
 }
 
 }  // namespace ormel::bridge

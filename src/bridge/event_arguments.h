@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "bridge/event_target.h"
 #include "bridge/invoke.h"
 
@@ -27,10 +25,11 @@ struct unlisten_arguments {
     std::uint32_t event_id = 0;
 };
 
-/// `emit` and `emit_to`: { event, payload } and, for `emit_to`, { target }. A missing payload is null.
+/// `emit` and `emit_to`: { event, payload } and, for `emit_to`, { target }. The payload is its
+/// JSON text as the page wrote it, "null" when it is missing.
 struct emit_arguments {
     std::string event;
-    nlohmann::json payload;
+    std::string payload;
     event_target target;  ///< kind Any for `emit`
 };
 

@@ -27,8 +27,8 @@ constexpr std::array<kind_row, 6> kinds{{
     return kinds.front();
 }
 
-[[nodiscard]] std::string invalid_type(const nlohmann::json& value, std::string_view expected) {
-    return "invalid type: " + std::string(value.type_name()) + ", expected " + std::string(expected);
+[[nodiscard]] std::string invalid_type(const json_member& value, std::string_view expected) {
+    return "invalid type: " + std::string(json_kind_name(value.kind)) + ", expected " + std::string(expected);
 }
 
 [[nodiscard]] std::string unknown_kind(std::string_view name) {
@@ -46,21 +46,22 @@ std::string_view kind_name(target_kind kind) { return row_of(kind).name; }
 
 bool is_labelled(target_kind kind) { return row_of(kind).labelled; }
 
-std::expected<event_target, std::string> read_event_target(const nlohmann::json& value) {
-    if (!value.is_object()) return std::unexpected(invalid_type(value, "an event target object"));
-    const auto kind = value.find("kind");
-    if (kind == value.end()) return std::unexpected(std::string("missing field `kind`"));
-    if (!kind->is_string()) return std::unexpected(invalid_type(*kind, "a string in field `kind`"));
-    const auto& name = kind->get_ref<const std::string&>();
+std::expected<event_target, std::string> read_event_target(const json_member& value) {
+    if (value.kind != json_kind::object) return std::unexpected(invalid_type(value, "an event target object"));
+    const auto members = read_json_object(value.text);
+    if (!members) return std::unexpected(members.error().text);
+    const json_member* kind = members->find("kind");
+    if (kind == nullptr) return std::unexpected(std::string("missing field `kind`"));
+    if (kind->kind != json_kind::string) return std::unexpected(invalid_type(*kind, "a string in field `kind`"));
     for (const kind_row& r : kinds) {
-        if (r.name != name) continue;
+        if (r.name != kind->string) continue;
         if (!r.labelled) return event_target{.kind = r.kind, .label = {}};
-        const auto label = value.find("label");
-        if (label == value.end()) return std::unexpected(std::string("missing field `label`"));
-        if (!label->is_string()) return std::unexpected(invalid_type(*label, "a string in field `label`"));
-        return event_target{.kind = r.kind, .label = label->get<std::string>()};
+        const json_member* label = members->find("label");
+        if (label == nullptr) return std::unexpected(std::string("missing field `label`"));
+        if (label->kind != json_kind::string) return std::unexpected(invalid_type(*label, "a string in field `label`"));
+        return event_target{.kind = r.kind, .label = label->string};
     }
-    return std::unexpected(unknown_kind(name));
+    return std::unexpected(unknown_kind(kind->string));
 }
 
 nlohmann::json target_json(const event_target& target) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/json_object.h"
+
 namespace ormel::bridge {
 
 enum class target_kind { any, any_label, app, window, webview, webview_window };
@@ -28,7 +30,7 @@ struct event_target {
 /// The target `value` describes: an object whose `kind` is one of the six names and that holds a
 /// string `label` for the labelled kinds (other members are ignored). Otherwise the reader's
 /// message, naming the field at fault.
-[[nodiscard]] std::expected<event_target, std::string> read_event_target(const nlohmann::json& value);
+[[nodiscard]] std::expected<event_target, std::string> read_event_target(const json_member& value);
 
 /// `target` as its JSON object: `kind`, then `label` for the labelled kinds.
 [[nodiscard]] nlohmann::json target_json(const event_target& target);

@@ -24,8 +24,16 @@ struct binary {
     friend bool operator==(const binary&, const binary&) = default;
 };
 
-/// A call's arguments: a JSON value, or raw bytes.
-using invoke_body = std::variant<nlohmann::json, binary>;
+/// A call's arguments as JSON text that has been checked (it is one JSON value, within the depth
+/// limit) and is carried on as it came. Its buffer has `json_padding` bytes past the text, so that
+/// it can be read where it lies.
+struct json_payload {
+    std::string text;
+    friend bool operator==(const json_payload&, const json_payload&) = default;
+};
+
+/// A call's arguments: checked JSON text, or raw bytes.
+using invoke_body = std::variant<json_payload, binary>;
 
 /// One page call, checked and parsed, before its key is compared and its command authorized.
 struct invoke_request {
@@ -36,7 +44,8 @@ struct invoke_request {
     invoke_body body;
     std::vector<host::http_header> headers; ///< the request's headers, or the message's options.headers
     std::string invoke_key;                 ///< as received; compared by the transport
-    std::string webview_label = {};         ///< the web view that made the call; set by the transport
+    std::string webview_label = {};         ///< the web view that made the call
+    std::string window_label = {};          ///< the window that holds it, as the transport found it
 
     /// The value of the first header called `name` (ASCII case ignored), or null.
     [[nodiscard]] const std::string* header(std::string_view name) const {

@@ -7,6 +7,7 @@
 
 #include "bridge/header_value.h"
 #include "bridge/json_text.h"
+#include "bridge/json_validation.h"
 #include "bridge/media_type.h"
 #include "url/utf8.h"
 
@@ -73,8 +74,10 @@ std::string command_of(std::string_view address) {
 std::expected<invoke_body, std::string> body_of(std::string_view media_type, std::string body) {
     if (media_type == bytes_type) return binary{std::move(body)};
     if (media_type == json_type) {
-        if (body.empty()) return nlohmann::json::object();
-        return parse_json(body);
+        if (body.empty()) body = "{}";
+        pad_for_json(body);
+        if (auto checked = check_json(body); !checked) return std::unexpected(std::move(checked.error().text));
+        return json_payload{std::move(body)};
     }
     return std::unexpected("content type " + std::string(media_type) + " is not implemented");
 }
@@ -101,7 +104,7 @@ host::scheme_response request_failure_response(std::string_view text) { return t
 
 host::scheme_response key_mismatch_response() { return text_response(403, ""); }
 
-std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_request request) {
+std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request) {
     std::string command = command_of(request.url);
 
     std::string media_type(bytes_type);
@@ -124,18 +127,30 @@ std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_reques
     const auto error = number_header(request, error_rule);
     if (!error) return std::unexpected(error.error());
 
-    // The body is moved, not copied: it may be many megabytes.
-    auto body = body_of(media_type, std::move(request.body));
-    if (!body) return std::unexpected(std::move(body.error()));
-
     std::string invoke_key(*key);
-    return invoke_request{.command = std::move(command),
-                          .callback = *callback,
-                          .error = *error,
-                          .caller = std::move(*caller),
-                          .body = std::move(*body),
-                          .headers = std::move(request.headers),
-                          .invoke_key = std::move(invoke_key)};
+    return ipc_head{.command = std::move(command),
+                    .media_type = std::move(media_type),
+                    .callback = *callback,
+                    .error = *error,
+                    .caller = std::move(*caller),
+                    .headers = std::move(request.headers),
+                    .invoke_key = std::move(invoke_key)};
+}
+
+std::expected<invoke_request, std::string> complete_ipc_request(ipc_head head, std::string body,
+                                                              std::string webview_label, std::string window_label) {
+    // The body is moved, not copied: it may be many megabytes.
+    auto read = body_of(head.media_type, std::move(body));
+    if (!read) return std::unexpected(std::move(read.error()));
+    return invoke_request{.command = std::move(head.command),
+                          .callback = head.callback,
+                          .error = head.error,
+                          .caller = std::move(head.caller),
+                          .body = std::move(*read),
+                          .headers = std::move(head.headers),
+                          .invoke_key = std::move(head.invoke_key),
+                          .webview_label = std::move(webview_label),
+                          .window_label = std::move(window_label)};
 }
 
 host::scheme_response scheme_answer(invoke_response response) {

@@ -2,12 +2,15 @@
 // The `ipc` scheme's side of a page call: reading a POST into an invoke request, and every
 // response the scheme gives. Pure: the runtime finds the web view, dispatches and answers.
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/invoke.h"
 #include "host/host.h"
+#include "url/url.h"
 
 namespace ormel::bridge {
 
@@ -32,13 +35,32 @@ namespace ormel::bridge {
 /// callbacks receive nothing they could read as an answer.
 [[nodiscard]] host::scheme_response key_mismatch_response();
 
-/// Reads a POST of the `ipc` scheme into an invoke request, checking in this order: the command
-/// (the URL's path without its leading "/", percent-decoded, ill-formed UTF-8 replaced; never
-/// fails), the media type of "Content-Type" (absent: application/octet-stream), the
-/// "Shell-Invoke-Key", "Origin" (an absolute URL: the caller), "Shell-Callback" and "Shell-Error"
-/// headers, then the body (raw bytes, or JSON with an empty body read as {}). On the first check
-/// that fails, the text for `request_failure_response`. Never throws.
-[[nodiscard]] std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_request request);
+/// What the headers of an `ipc` POST say: everything of the call but its body, which is read
+/// only once the key has matched.
+struct ipc_head {
+    std::string command;
+    std::string media_type;  ///< the essence of "Content-Type"; application/octet-stream when absent
+    std::uint32_t callback = 0;
+    std::uint32_t error = 0;
+    url::url caller;
+    std::vector<host::http_header> headers;
+    std::string invoke_key;
+};
+
+/// Reads the headers of a POST of the `ipc` scheme, checking in this order: the command (the
+/// URL's path without its leading "/", percent-decoded, ill-formed UTF-8 replaced; never fails),
+/// the media type of "Content-Type", the "Shell-Invoke-Key", "Origin" (an absolute URL: the
+/// caller), "Shell-Callback" and "Shell-Error" headers. On the first check that fails, the text
+/// for `request_failure_response`. Moves the headers out of `request`; never throws.
+[[nodiscard]] std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request);
+
+/// The call that `head` and its `body` make: raw bytes, or JSON (an empty body read as {})
+/// checked within the depth limit. Otherwise the text for `request_failure_response`: the
+/// reader's description, the depth limit's message, or that the media type is not implemented.
+/// `webview_label` and `window_label` name where the call came from. Never throws.
+[[nodiscard]] std::expected<invoke_request, std::string> complete_ipc_request(ipc_head head, std::string body,
+                                                                            std::string webview_label,
+                                                                            std::string window_label);
 
 /// The 200 answer for a command's response: "Shell-Response" "ok" with the JSON text or the raw
 /// bytes, or "error" with the failure value's JSON text (ill-formed UTF-8 in it replaced by

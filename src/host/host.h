@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "menu/menu.h"
@@ -235,13 +236,45 @@ struct http_header {
     return nullptr;
 }
 
+/// The body of a scheme request: bytes at hand, or bytes the platform reads only when asked, so
+/// that a request refused on its headers costs nothing of its body.
+class request_body {
+public:
+    /// Receives the whole body, or the reason it could not be read; on the main thread.
+    using receiver = std::move_only_function<void(std::expected<std::string, error>)>;
+    /// Reads the body and hands it to the receiver once, later, on the main thread; the main loop
+    /// runs on meanwhile. Dropped uncalled, nothing is read.
+    using reader = std::move_only_function<void(receiver)>;
+
+    request_body() = default;
+    request_body(std::string bytes) : m_bytes(std::move(bytes)) {}  // NOLINT: bodies at hand convert
+    request_body(const char* bytes) : m_bytes(bytes) {}             // NOLINT: as do their literals
+
+    /// A body the platform reads when it is taken.
+    [[nodiscard]] static request_body to_read(reader read) {
+        request_body body;
+        body.m_read = std::move(read);
+        return body;
+    }
+
+    /// Hands the body to `receive`: at once when it is at hand, otherwise once it has been read.
+    void take(receiver receive) && {
+        if (m_read) return std::exchange(m_read, nullptr)(std::move(receive));
+        receive(std::move(m_bytes));
+    }
+
+private:
+    std::string m_bytes;
+    reader m_read;
+};
+
 /// One request of a custom scheme.
 struct scheme_request {
     std::string webview_label;         ///< the web view that asked; empty when unknown
     std::string method;
     std::string url;
     std::vector<http_header> headers;
-    std::string body;                  ///< raw bytes
+    request_body body;                 ///< raw bytes
 };
 
 /// The answer to a scheme request. A "Content-Type" header, when present, names the body's type.

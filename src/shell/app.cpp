@@ -2,6 +2,7 @@
 
 #include "bridge/builtin_events.h"
 #include "bridge/drag_event.h"
+#include "bridge/json_text.h"
 #include "bridge/page_scripts.h"
 #include "shell/dispatch.h"
 #include "support/startup_trace.h"
@@ -21,7 +22,7 @@ bridge::dispatcher intercepted(bridge::dispatcher own, const dispatch_intercepto
 // drag nor drop. A delivery that fails has nobody to report to.
 void deliver_drag_event(app& application, std::string_view webview_label, const host::drag_event& event) {
     const bridge::drag_message message = bridge::drag_event_message(event);
-    static_cast<void>(application.emit(message.name, message.payload,
+    static_cast<void>(application.emit(message.name, bridge::json_text(message.payload),
                                        bridge::event_filter::webview(std::string(webview_label))));
 }
 
@@ -38,8 +39,11 @@ app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, s
       m_extensions(std::move(extensions)),
       m_setup(std::move(setup)),
       m_shell_scheme(m_manifest->assets, m_manifest->settings.security),
-      m_transport(host, m_invoke_key, [this](std::string_view label) { return m_registry.has_webview(label); },
-                  intercepted(dispatcher_for(*this), intercept)),
+      m_transport(host, m_invoke_key, [this](std::string_view label) { return m_registry.window_of(label); },
+                  intercepted(dispatcher_for(*this), intercept),
+                  // The pool is made after the transport and ends before it; no call is read before
+                  // the loop runs, and the pool runs what it was given before it ends.
+                  [this](host::task work) { m_tasks.submit(std::move(work)); }),
       m_tasks(task_pool::default_size()) {}
 
 app::~app() = default;
@@ -162,10 +166,12 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
         return std::unexpected(std::move(created.error()));
     }
     // Listeners elsewhere hear of the new window; a delivery that fails does not undo it.
-    static_cast<void>(emit(bridge::builtin_events::window_created, bridge::builtin_events::label_payload(window_label),
+    static_cast<void>(emit(bridge::builtin_events::window_created,
+                           bridge::json_text(bridge::builtin_events::label_payload(window_label)),
                            bridge::event_filter::none()));
     static_cast<void>(emit(bridge::builtin_events::webview_created,
-                           bridge::builtin_events::label_payload(webview_label), bridge::event_filter::none()));
+                           bridge::json_text(bridge::builtin_events::label_payload(webview_label)),
+                           bridge::event_filter::none()));
     return window_handle{std::move(window_label)};
 }
 

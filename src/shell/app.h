@@ -113,10 +113,11 @@ public:
     /// The page listeners of every web view. Safe to use from any thread.
     [[nodiscard]] bridge::listener_registry& listeners() { return m_listeners; }
 
-    /// Delivers `event` with `payload` to the page listeners that `filter` lets through (and to
-    /// every listener of kind Any), one delivery script per web view that has any. A script that
-    /// cannot be evaluated stops the delivery there and is returned. Call on the main thread.
-    [[nodiscard]] std::expected<void, error> emit(std::string_view event, const nlohmann::json& payload,
+    /// Delivers `event` with `payload_json`, JSON text, to the page listeners that `filter` lets
+    /// through (and to every listener of kind Any), one delivery script per web view that has any.
+    /// The text goes into the scripts as it is. A script that cannot be evaluated stops the
+    /// delivery there and is returned. Call on the main thread.
+    [[nodiscard]] std::expected<void, error> emit(std::string_view event, std::string_view payload_json,
                                                   const bridge::event_filter& filter);
 
     /// Runs the event loop until the last window is gone or the application quits, calling the

@@ -9,9 +9,8 @@ namespace ormel::shell {
 
 namespace events = bridge::builtin_events;
 
-std::expected<void, error> app::emit(std::string_view event, const nlohmann::json& payload,
+std::expected<void, error> app::emit(std::string_view event, std::string_view payload_text,
                                      const bridge::event_filter& filter) {
-    const std::string payload_text = bridge::json_text(payload);
     // Collected under the registry's lock, delivered after it is released: a page's listener
     // may call back into the registry while its script runs.
     for (const bridge::delivery& d : m_listeners.collect(event, filter)) {
@@ -33,8 +32,8 @@ std::function<void()> app::forgetting_listeners(std::string webview_label, std::
 host::window_events app::window_events_for(std::string window_label, std::string webview_label) {
     // Emitted on the main thread from the host's callbacks, which have nobody to report a failed
     // delivery to.
-    const auto to_window = [this, window_label](std::string_view event, nlohmann::json payload) {
-        static_cast<void>(emit(event, payload, bridge::event_filter::window(window_label)));
+    const auto to_window = [this, window_label](std::string_view event, const nlohmann::json& payload) {
+        static_cast<void>(emit(event, bridge::json_text(payload), bridge::event_filter::window(window_label)));
     };
     return host::window_events{
         .on_close_requested =

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/json_object.h"
+
 #include "bridge/argument_error.h"
 #include "bridge/invoke.h"
 #include "shell/extension.h"
@@ -49,12 +51,15 @@ template <class T>
     const auto invalid = [&](std::string_view why) {
         return std::unexpected(bridge::invalid_argument_message(key, call.command, why));
     };
-    const auto* args = std::get_if<nlohmann::json>(&call.request.body);
-    if (!args || !args->is_object()) return invalid("the arguments are not a JSON object");
-    const auto found = args->find(key);
-    if (found == args->end()) return invalid("missing");
+    const auto* args = std::get_if<bridge::json_payload>(&call.request.body);
+    if (!args) return invalid("the arguments are not a JSON object");
+    const auto object = bridge::read_json_object(args->text);
+    if (!object) return invalid("the arguments are not a JSON object");
+    const bridge::json_member* found = object->find(key);
+    if (!found) return invalid("missing");
     try {
-        return found->get<T>();
+        // Only the one value is built, within the call's depth limit.
+        return nlohmann::json::parse(found->text).get<T>();
     } catch (const nlohmann::json::exception& e) {
         return invalid(e.what());
     }

@@ -12,11 +12,8 @@ namespace ormel::shell {
 void dispatch(app& application, bridge::invoke_request request, bridge::invoke_responder respond) {
     const manifest::permission_authority& authority = application.manifest().authority;
     const bridge::caller_origin origin = bridge::classify_caller(request.caller);
-    // A web view always sits in a window while its calls arrive; without one no window pattern
-    // can name it, so the empty label stands in.
-    std::string window_label = application.window_of(request.webview_label).value_or(std::string());
     bridge::access_result access = bridge::resolve_access(
-        authority, request.command, {.window = window_label, .webview = request.webview_label}, origin);
+        authority, request.command, {.window = request.window_label, .webview = request.webview_label}, origin);
 
     const auto parts = bridge::split_command_key(request.command);
     if (auto refusal = bridge::permission_refusal(request.command, parts.has_value(), authority.has_app_manifest(),
@@ -40,7 +37,6 @@ void dispatch(app& application, bridge::invoke_request request, bridge::invoke_r
         .application = application,
         .command = command,
         .request = std::move(request),
-        .window_label = std::move(window_label),
         .access = access ? std::move(*access) : std::vector<manifest::resolved_entry>{},
     };
     if (!target->handle(call, respond)) respond(bridge::failure(bridge::missing_command_text(command)));

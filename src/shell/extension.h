@@ -18,8 +18,7 @@ class app;
 struct command_call {
     app& application;
     std::string_view command;                        ///< the command name, without "plugin:<name>|"
-    bridge::invoke_request request;                  ///< the call as the page made it
-    std::string window_label;                        ///< the window that holds the calling web view
+    bridge::invoke_request request;                  ///< the call as the page made it, with where it came from
     /// The entries that allowed the call, in table order; empty when it needed none (the channel fetch).
     std::vector<manifest::resolved_entry> access;
 };

@@ -73,23 +73,82 @@ private:
     gobject_ptr<WebKitURISchemeRequest> m_request;
 };
 
-std::string read_body(WebKitURISchemeRequest* request) {
-    std::string body;
-    const auto stream = gobject_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    if (!stream) return body;
-    // The engine hands the body over complete, so reads return at once. Each read asks for at
-    // least as much as has arrived so far, straight into the body: a large page call takes a few
-    // reads and no second copy.
+// What of a body is read on the main thread before the rest goes to the background: a page's
+// ordinary call is read at once, a large one never holds the window.
+constexpr std::size_t read_at_once = 64 << 10;
+
+// One body being read. The engine hands the body over complete, so reads return at once; each
+// asks for at least as much as has arrived so far, straight into the body, so that a large page
+// call takes a few reads and no second copy.
+struct body_reading {
+    gobject_ptr<GInputStream> stream;
+    request_body::receiver receive;
+    std::string bytes = {};
     std::size_t length = 0;
-    for (;;) {
+
+    // Room for the next read, and the size it asks for.
+    std::size_t make_room() {
         const std::size_t want = std::max<std::size_t>(4096, length);
-        body.resize(length + want);
-        const gssize n = g_input_stream_read(stream.get(), body.data() + length, want, nullptr, nullptr);
-        if (n <= 0) break;
-        length += static_cast<std::size_t>(n);
+        bytes.resize(length + want);
+        return want;
     }
-    body.resize(length);
-    return body;
+
+    void deliver() {
+        bytes.resize(length);
+        receive(std::move(bytes));
+    }
+
+    void fail(const GError* failure) {
+        receive(std::unexpected(error{std::string("the request body could not be read: ") +
+                                      (failure != nullptr ? failure->message : "no reason given")}));
+    }
+};
+
+void read_on(std::unique_ptr<body_reading> reading);
+
+void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<body_reading> reading(static_cast<body_reading*>(data));
+    guarded([&] {
+        GError* failure = nullptr;
+        const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &failure);
+        const std::unique_ptr<GError, decltype(&g_error_free)> owned(failure, &g_error_free);
+        if (n < 0) return reading->fail(failure);
+        if (n == 0) return reading->deliver();
+        reading->length += static_cast<std::size_t>(n);
+        read_on(std::move(reading));
+    });
+}
+
+// Goes on reading in the background: GIO reads a stream that cannot be polled on a worker of its
+// own and calls back on the main thread.
+void read_on(std::unique_ptr<body_reading> reading) {
+    const std::size_t want = reading->make_room();
+    GInputStream* stream = reading->stream.get();
+    char* into = reading->bytes.data() + reading->length;
+    g_input_stream_read_async(stream, into, want, G_PRIORITY_DEFAULT, nullptr, &on_read, reading.release());
+}
+
+void read_body(gobject_ptr<GInputStream> stream, request_body::receiver receive) {
+    auto reading = std::make_unique<body_reading>(body_reading{std::move(stream), std::move(receive)});
+    while (reading->length < read_at_once) {
+        const std::size_t want = reading->make_room();
+        GError* failure = nullptr;
+        const gssize n = g_input_stream_read(reading->stream.get(), reading->bytes.data() + reading->length, want,
+                                             nullptr, &failure);
+        const std::unique_ptr<GError, decltype(&g_error_free)> owned(failure, &g_error_free);
+        if (n < 0) return reading->fail(failure);
+        if (n == 0) return reading->deliver();
+        reading->length += static_cast<std::size_t>(n);
+    }
+    read_on(std::move(reading));
+}
+
+request_body body_of(WebKitURISchemeRequest* request) {
+    auto stream = gobject_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) return {};
+    return request_body::to_read([stream = std::move(stream)](request_body::receiver receive) mutable {
+        read_body(std::move(stream), std::move(receive));
+    });
 }
 
 scheme_request to_request(gtk_host& host, WebKitURISchemeRequest* request) {
@@ -107,7 +166,7 @@ scheme_request to_request(gtk_host& host, WebKitURISchemeRequest* request) {
         const char* value = nullptr;
         while (soup_message_headers_iter_next(&it, &name, &value)) r.headers.push_back({name, value});
     }
-    r.body = read_body(request);
+    r.body = body_of(request);
     return r;
 }
 

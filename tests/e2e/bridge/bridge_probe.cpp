@@ -63,27 +63,25 @@ public:
         if (!command.starts_with(prefix)) return false;
         const std::string_view name = command.substr(prefix.size());
         if (name == "echo") {
-            if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
-                respond(bridge::json_answer{json->dump()});
+            if (auto* json = std::get_if<bridge::json_payload>(&request.body)) {
+                respond(bridge::json_answer{std::move(json->text)});
             } else {
                 respond(bridge::binary_answer{std::move(std::get<bridge::binary>(request.body).bytes)});
             }
         } else if (name == "describe") {
-            nlohmann::json description;
-            if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
-                description = {{"kind", "json"}, {"value", *json}};
+            if (const auto* json = std::get_if<bridge::json_payload>(&request.body)) {
+                respond(bridge::json_answer{R"({"kind":"json","value":)" + json->text + "}"});
             } else {
                 std::vector<int> bytes;
                 for (unsigned char c : std::get<bridge::binary>(request.body).bytes) bytes.push_back(c);
-                description = {{"kind", "binary"}, {"bytes", bytes}};
+                respond(bridge::json_answer{nlohmann::json{{"kind", "binary"}, {"bytes", bytes}}.dump()});
             }
-            respond(bridge::json_answer{description.dump()});
         } else if (name == "origin") {
             const bool local = std::holds_alternative<bridge::local_caller>(bridge::classify_caller(request.caller));
             respond(bridge::json_answer{nlohmann::json{{"caller", request.caller.href()}, {"local", local}}.dump()});
         } else if (name == "report") {
-            const auto* json = std::get_if<nlohmann::json>(&request.body);
-            std::printf("%s\n", json ? json->dump().c_str() : "null");
+            const auto* json = std::get_if<bridge::json_payload>(&request.body);
+            std::printf("%s\n", json ? json->text.c_str() : "null");
             std::fflush(stdout);
             respond(bridge::json_answer{"null"});
         } else if (name == "hold") {

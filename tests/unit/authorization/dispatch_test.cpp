@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "json_body.h"
 #include "bridge/channel.h"
 #include "row_name.h"
 #include "shell/builtin_extensions.h"
@@ -43,7 +44,7 @@ public:
         std::vector<std::uint64_t> ids;
         for (const auto& e : call.access) ids.push_back(e.scope_id.value_or(0));
         respond(bridge::json_answer{
-            nlohmann::json{{"command", call.command}, {"window", call.window_label}, {"entries", ids}}.dump()});
+            nlohmann::json{{"command", call.command}, {"window", call.request.window_label}, {"entries", ids}}.dump()});
         return true;
     }
 };
@@ -78,10 +79,11 @@ struct dispatch_fixture {
         shell::dispatch(*app,
                         bridge::invoke_request{.command = std::move(command),
                                                .caller = *url::url::parse(caller),
-                                               .body = nlohmann::json::object(),
+                                               .body = test_support::json_body(nlohmann::json::object()),
                                                .headers = std::move(headers),
                                                .invoke_key = {},
-                                               .webview_label = "view"},
+                                               .webview_label = "view",
+                                               .window_label = "frame"},
                         [&answers](bridge::invoke_response r) { answers.push_back(std::move(r)); });
         return answers;
     }
@@ -210,8 +212,8 @@ TEST_P(command_arguments, are_read_by_key_and_type_without_throwing) {
                                          .caller = *url::url::parse(hosted),
                                          .body = GetParam().body,
                                          .headers = {},
-                                         .invoke_key = {}},
-                             .window_label = "frame",
+                                         .invoke_key = {},
+                                         .window_label = "frame"},
                              .access = {}};
     const auto read = shell::command_argument<int>(call, "width");
     ASSERT_EQ(read.has_value(), GetParam().value.has_value()) << (read ? "" : read.error());
@@ -224,12 +226,12 @@ TEST_P(command_arguments, are_read_by_key_and_type_without_throwing) {
 
 INSTANTIATE_TEST_SUITE_P(
     bodies, command_arguments,
-    testing::Values(argument_row{"present", nlohmann::json{{"width", 640}}, 640},
-                    argument_row{"missing", nlohmann::json::object(),
+    testing::Values(argument_row{"present", test_support::json_body(nlohmann::json{{"width", 640}}), 640},
+                    argument_row{"missing", test_support::json_body(nlohmann::json::object()),
                                  std::unexpected("invalid args `width` for command `set_size`: missing")},
-                    argument_row{"other_type", nlohmann::json{{"width", "wide"}},
+                    argument_row{"other_type", test_support::json_body(nlohmann::json{{"width", "wide"}}),
                                  std::unexpected("invalid args `width` for command `set_size`: ")},
-                    argument_row{"not_an_object", nlohmann::json::array({640}),
+                    argument_row{"not_an_object", test_support::json_body(nlohmann::json::array({640})),
                                  std::unexpected("invalid args `width` for command `set_size`: the arguments are not")},
                     argument_row{"raw_bytes", bridge::binary{"640"},
                                  std::unexpected("invalid args `width` for command `set_size`: the arguments are not")}),

@@ -14,6 +14,10 @@ using json = nlohmann::json;
 using ormel::test_support::row_name;
 
 constexpr std::string_view sender = "https://app.example/coach?week=3";
+constexpr std::string_view key = "k3y.k3y-k3y:k3y+k3y=";
+
+/// The message read as the transport reads it, with the key of `valid_message`.
+auto parse(const std::string& text, std::string_view from = sender) { return parse_channel_message(text, from, key); }
 
 json valid_message() {
     return {{"cmd", "plugin:window|set_title"},
@@ -21,7 +25,7 @@ json valid_message() {
             {"error", 0},
             {"payload", {{"title", "Ormel"}}},
             {"options", {{"headers", {{"X-Trace", "7"}}}, {"customProtocolIpcBlocked", true}, {"other", 1}}},
-            {"__SHELL_INVOKE_KEY__", "k3y.k3y-k3y:k3y+k3y="}};
+            {"__SHELL_INVOKE_KEY__", key}};
 }
 
 std::string console_text(const channel_message_error& error) {
@@ -31,12 +35,12 @@ std::string console_text(const channel_message_error& error) {
 }
 
 TEST(ChannelMessage, ReadsEveryMember) {
-    const auto call = parse_channel_message(valid_message().dump(), sender);
+    const auto call = parse(valid_message().dump());
     ASSERT_TRUE(call.has_value()) << call.error().script;
     EXPECT_EQ(call->command, "plugin:window|set_title");
     EXPECT_EQ(call->callback, 4294967295U);
     EXPECT_EQ(call->error, 0U);
-    EXPECT_EQ(call->body, invoke_body(json{{"title", "Ormel"}}));
+    EXPECT_EQ(call->body, invoke_body(json_payload{R"({"title":"Ormel"})"}));
     EXPECT_EQ(call->headers, (std::vector<host::http_header>{{"X-Trace", "7"}}));
     EXPECT_EQ(call->invoke_key, "k3y.k3y-k3y:k3y+k3y=");
     EXPECT_EQ(call->caller.href(), sender);
@@ -45,17 +49,17 @@ TEST(ChannelMessage, ReadsEveryMember) {
 TEST(ChannelMessage, OptionsMayBeAbsentOrNullAndThenNoHeadersCome) {
     json message = valid_message();
     message.erase("options");
-    const auto absent = parse_channel_message(message.dump(), sender);
+    const auto absent = parse(message.dump());
     ASSERT_TRUE(absent.has_value()) << absent.error().script;
     EXPECT_TRUE(absent->headers.empty());
 
     message["options"] = nullptr;
-    const auto null = parse_channel_message(message.dump(), sender);
+    const auto null = parse(message.dump());
     ASSERT_TRUE(null.has_value()) << null.error().script;
     EXPECT_TRUE(null->headers.empty());
 
     message["options"] = json::object();
-    const auto empty = parse_channel_message(message.dump(), sender);
+    const auto empty = parse(message.dump());
     ASSERT_TRUE(empty.has_value()) << empty.error().script;
     EXPECT_TRUE(empty->headers.empty());
 }
@@ -64,9 +68,9 @@ TEST(ChannelMessage, APayloadOfAnyKindIsTheBody) {
     for (const json& payload : {json(nullptr), json::array({1, 2, 255}), json("text"), json(1.5)}) {
         json message = valid_message();
         message["payload"] = payload;
-        const auto call = parse_channel_message(message.dump(), sender);
+        const auto call = parse(message.dump());
         ASSERT_TRUE(call.has_value()) << call.error().script;
-        EXPECT_EQ(call->body, invoke_body(payload));
+        EXPECT_EQ(call->body, invoke_body(json_payload{payload.dump()}));
     }
 }
 
@@ -83,7 +87,7 @@ class ChannelMessageMalformed : public testing::TestWithParam<malformed_row> {};
 TEST_P(ChannelMessageMalformed, AnswersWithAConsoleErrorNamingTheMember) {
     json message = valid_message();
     GetParam().change(message);
-    const auto call = parse_channel_message(message.dump(), sender);
+    const auto call = parse(message.dump());
     ASSERT_FALSE(call.has_value());
     EXPECT_EQ(call.error().fault, channel_message_fault::unreadable_text);
     EXPECT_EQ(console_text(call.error()), "JSON error: " + GetParam().reason);
@@ -120,24 +124,24 @@ INSTANTIATE_TEST_SUITE_P(
     row_name);
 
 TEST(ChannelMessage, TextThatIsNotJsonGivesTheParsersErrorAsAJsonString) {
-    const auto call = parse_channel_message(R"({"cmd": 'x'})", sender);
+    const auto call = parse(R"({"cmd": 'x'})");
     ASSERT_FALSE(call.has_value());
     EXPECT_EQ(call.error().fault, channel_message_fault::unreadable_text);
     const std::string text = console_text(call.error());
-    EXPECT_TRUE(text.starts_with("JSON error: [json.exception.parse_error.101] parse error at line 1, column 9"))
-        << text;
+    EXPECT_EQ(text, "JSON error: The JSON document has an improper structure: missing or superfluous commas, "
+                    "braces, missing keys, etc.");
 }
 
 TEST(ChannelMessage, QuotesAndBadBytesInTheErrorStayInsideTheJsonString) {
-    const auto call = parse_channel_message("{\"cmd\": \"\xff\"}", sender);
+    const auto call = parse("{\"cmd\": \"\xff\"}");
     ASSERT_FALSE(call.has_value());
     const std::string text = console_text(call.error());  // parses: the script's argument is a JSON string
-    EXPECT_TRUE(text.starts_with("JSON error: [json.exception.parse_error.101]")) << text;
+    EXPECT_EQ(text, "JSON error: The input is not valid UTF-8");
 }
 
 TEST(ChannelMessage, ASenderThatIsNotAnAddressDropsTheMessage) {
     for (const std::string_view bad : {"", "/coach", "not a url"}) {
-        const auto call = parse_channel_message(valid_message().dump(), bad);
+        const auto call = parse(valid_message().dump(), bad);
         ASSERT_FALSE(call.has_value()) << bad;
         EXPECT_EQ(call.error().fault, channel_message_fault::unreadable_sender);
         EXPECT_TRUE(call.error().script.empty());
@@ -145,7 +149,7 @@ TEST(ChannelMessage, ASenderThatIsNotAnAddressDropsTheMessage) {
 }
 
 TEST(ChannelMessage, UnreadableTextIsReportedEvenFromAnUnreadableSender) {
-    const auto call = parse_channel_message("{", "not a url");
+    const auto call = parse("{", "not a url");
     ASSERT_FALSE(call.has_value());
     EXPECT_EQ(call.error().fault, channel_message_fault::unreadable_text);
 }

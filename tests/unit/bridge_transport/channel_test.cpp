@@ -36,7 +36,7 @@ std::string fetch_script(std::uint32_t data_id, std::uint32_t index) {
 invoke_request fetch_call(std::vector<host::http_header> headers) {
     return invoke_request{.command = std::string(channel_fetch_command),
                           .caller = *url::url::parse("https://app.example"),
-                          .body = nlohmann::json(nullptr),
+                          .body = json_payload{"null"},
                           .headers = std::move(headers),
                           .invoke_key = {}};
 }

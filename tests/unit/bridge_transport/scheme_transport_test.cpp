@@ -43,6 +43,15 @@ void remove_header(host::scheme_request& request, std::string_view name) {
 
 std::string body_text(const host::scheme_response& response) { return response.body; }
 
+/// A POST read as the transport reads it: its headers first, then the body it holds.
+std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_request& request) {
+    auto head = read_ipc_head(request);
+    if (!head) return std::unexpected(head.error());
+    std::string body;
+    std::move(request.body).take([&body](std::expected<std::string, error> given) { body = std::move(*given); });
+    return complete_ipc_request(std::move(*head), std::move(body), request.webview_label, {});
+}
+
 // ---- Refusals ---------------------------------------------------------------------------------
 
 struct refusal_row {
@@ -136,14 +145,15 @@ TEST(IpcRequestBody, ABodyThatIsNotJsonIsRefusedWithTheParsersText) {
     request.body = R"({"title":)";
     const auto call = parse_ipc_request(request);
     ASSERT_FALSE(call.has_value());
-    EXPECT_TRUE(call.error().starts_with("[json.exception.parse_error.101] parse error")) << call.error();
-    EXPECT_NE(call.error().find("unexpected end of input"), std::string::npos) << call.error();
+    // The reader's own words for it.
+    EXPECT_EQ(call.error(), "The JSON document has an improper structure: missing or superfluous commas, braces, "
+                            "missing keys, etc.");
 }
 
 // ---- Calls that are read ----------------------------------------------------------------------
 
 TEST(IpcRequest, ReadsEveryPartOfACall) {
-    const host::scheme_request request = valid_request();
+    host::scheme_request request = valid_request();
     const auto call = parse_ipc_request(request);
     ASSERT_TRUE(call.has_value()) << call.error();
     EXPECT_EQ(call->command, "plugin:window|set_title");
@@ -151,8 +161,8 @@ TEST(IpcRequest, ReadsEveryPartOfACall) {
     EXPECT_EQ(call->error, 27U);
     EXPECT_EQ(call->caller.href(), "https://app.example/");
     EXPECT_EQ(call->invoke_key, "k3y.k3y-k3y:k3y+k3y=");
-    EXPECT_EQ(call->headers, request.headers);
-    EXPECT_EQ(call->body, invoke_body(nlohmann::json{{"title", "Ormel"}}));
+    EXPECT_EQ(call->headers, valid_request().headers);
+    EXPECT_EQ(call->body, invoke_body(json_payload{R"({"title":"Ormel"})"}));
 }
 
 struct accepted_row {
@@ -176,17 +186,17 @@ TEST_P(IpcRequestAccepted, ReadsTheCall) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, IpcRequestAccepted,
     testing::Values(
-        accepted_row{"empty_json_body_is_empty_object", [](auto& r) { r.body.clear(); },
-                     [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(nlohmann::json::object())); }},
+        accepted_row{"empty_json_body_is_empty_object", [](auto& r) { r.body = ""; },
+                     [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(json_payload{"{}"})); }},
         accepted_row{"no_content_type_is_raw_bytes",
                      [](auto& r) { remove_header(r, "Content-Type"), r.body = std::string("\0\xff{", 3); },
                      [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(binary{std::string("\0\xff{", 3)})); }},
-        accepted_row{"octet_stream_empty_body", [](auto& r) { set_header(r, "Content-Type", "application/octet-stream"), r.body.clear(); },
+        accepted_row{"octet_stream_empty_body", [](auto& r) { set_header(r, "Content-Type", "application/octet-stream"), r.body = ""; },
                      [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(binary{})); }},
         accepted_row{"json_with_charset", header_is("Content-Type", "application/json; charset=utf-8"),
-                     [](const invoke_request& c) { EXPECT_TRUE(std::holds_alternative<nlohmann::json>(c.body)); }},
+                     [](const invoke_request& c) { EXPECT_TRUE(std::holds_alternative<json_payload>(c.body)); }},
         accepted_row{"json_upper_case_and_spaces", header_is("Content-Type", "  Application/JSON ;x=y"),
-                     [](const invoke_request& c) { EXPECT_TRUE(std::holds_alternative<nlohmann::json>(c.body)); }},
+                     [](const invoke_request& c) { EXPECT_TRUE(std::holds_alternative<json_payload>(c.body)); }},
         accepted_row{"header_names_in_any_case",
                      [](auto& r) { for (auto& h : r.headers) h.name = url::to_ascii_lowercase(h.name); },
                      [](const invoke_request& c) { EXPECT_EQ(c.callback, 3141592653U); }},

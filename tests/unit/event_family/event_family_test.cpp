@@ -10,6 +10,7 @@
 
 #include "app_fixture.h"
 #include "bridge/builtin_events.h"
+#include "json_body.h"
 #include "row_name.h"
 
 namespace {
@@ -20,10 +21,11 @@ using test_support::row_name;
 bridge::invoke_request page_call(std::string_view command, nlohmann::json args, const std::string& caller) {
     return bridge::invoke_request{.command = "plugin:event|" + std::string(command),
                                   .caller = *url::url::parse("https://a.test/"),
-                                  .body = std::move(args),
+                                  .body = test_support::json_body(args),
                                   .headers = {},
                                   .invoke_key = {},
-                                  .webview_label = caller};
+                                  .webview_label = caller,
+                                  .window_label = caller};
 }
 
 // Two windows, "main" and "side", each with a web view of the same label.
@@ -49,7 +51,6 @@ protected:
         shell::command_call c{.application = *fixture.app,
                               .command = command,
                               .request = page_call(command, std::move(args), caller),
-                              .window_label = caller,
                               .access = {}};
         std::atomic<bool> answered{false};
         std::optional<bridge::invoke_response> answer;
@@ -151,7 +152,6 @@ TEST_F(event_family_test, other_commands_are_left_to_others) {
     shell::command_call c{.application = *fixture.app,
                           .command = "nope",
                           .request = page_call("nope", nlohmann::json::object(), "main"),
-                          .window_label = "main",
                           .access = {}};
     bool answered = false;
     bridge::invoke_responder respond = [&](bridge::invoke_response) { answered = true; };

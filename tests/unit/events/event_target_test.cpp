@@ -6,6 +6,7 @@
 
 #include "bridge/event_target.h"
 #include "bridge/json_text.h"
+#include "bridge/json_validation.h"
 #include "row_name.h"
 
 namespace {
@@ -22,7 +23,11 @@ struct read_row {
 class event_target_read_test : public testing::TestWithParam<read_row> {};
 
 TEST_P(event_target_read_test, reads_or_names_the_fault) {
-    const auto read = read_event_target(nlohmann::json::parse(GetParam().json));
+    // The target as the member of a call's arguments that it always is.
+    const std::string call = padded_copy(std::string(R"({"target":)") + GetParam().json + "}");
+    const auto arguments = read_json_object(call);
+    ASSERT_TRUE(arguments.has_value()) << arguments.error().text;
+    const auto read = read_event_target(arguments->members.at(0));
     if (GetParam().written.empty()) {
         ASSERT_FALSE(read.has_value());
         EXPECT_EQ(read.error(), GetParam().message);
