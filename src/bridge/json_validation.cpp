@@ -64,12 +64,15 @@ std::expected<void, json_fault> check_with_counter(std::string_view text, std::s
     return std::unexpected(json_fault{json_fault_kind::syntax, counter.error()});
 }
 
+// The reader counts the document itself as a level of its own.
+constexpr std::size_t reader_depth(std::size_t max_depth) { return max_depth + 1; }
+
 // The parser a thread keeps, set up for `max_depth` (a change of limit sets it up anew).
 simdjson::dom::parser* kept_parser(std::size_t max_depth) {
     thread_local simdjson::dom::parser parser;
     thread_local std::size_t depth = 0;
     if (depth != max_depth) {
-        if (parser.allocate(kept_parser_capacity, max_depth) != simdjson::SUCCESS) return nullptr;
+        if (parser.allocate(kept_parser_capacity, reader_depth(max_depth)) != simdjson::SUCCESS) return nullptr;
         depth = max_depth;
     }
     return &parser;
@@ -115,7 +118,7 @@ std::expected<void, json_fault> check_json(std::string_view text, std::size_t ma
         if (simdjson::dom::parser* kept = kept_parser(max_depth)) return check_with(*kept, text, max_depth);
     }
     simdjson::dom::parser own(text.size());
-    if (own.allocate(text.size(), max_depth) != simdjson::SUCCESS) {
+    if (own.allocate(text.size(), reader_depth(max_depth)) != simdjson::SUCCESS) {
         return std::unexpected(json_fault{json_fault_kind::syntax, "the JSON text is too large to be read"});
     }
     return check_with(own, text, max_depth);

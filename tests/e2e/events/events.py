@@ -191,6 +191,38 @@ def program_close_is_never_held(ctx):
         e2e.check_equal(app.wait_exit(), 0, "exit status after closing the window")
 
 
+DEEP = page("""<script>
+  function nested(depth) { let v = 0; for (let i = 0; i < depth; i++) v = {a: v}; return v; }
+  function depthOf(v) { let d = 0; while (v !== null && typeof v === 'object') { v = v.a; d++; } return d; }
+  (async () => {
+    try {
+      const heard = [];
+      const handler = I.transformCallback((e) => heard.push(depthOf(e.payload)));
+      await I.invoke('plugin:event|listen', {event: 'deep', target: {kind: 'Any'}, handler});
+      // The payload sits one level down in the call's arguments.
+      const within = await settle(I.invoke('plugin:event|emit', {event: 'deep', payload: nested(1023)}));
+      const past = await settle(I.invoke('plugin:event|emit', {event: 'deep', payload: nested(5000)}));
+      const after = await settle(I.invoke('plugin:event|emit', {event: 'deep', payload: nested(2)}));
+      // A delivery is a script of its own; the listener may hear it after the answer has come.
+      while (heard.length < 2) await new Promise((resolve) => setTimeout(resolve, 20));
+      report({event: 'deep', within, past, after, heard});
+    } catch (e) { fail(e); }
+  })();
+</script>""")
+
+
+def deep_payloads_are_bounded(ctx):
+    with ctx.session() as s:
+        site, app, _ = launch_on(s, DEEP)
+        r = wait_event(site, "deep")
+        e2e.check_equal(r["within"], {"ok": True, "value": None}, "an emit within the depth limit")
+        e2e.check_equal(r["past"], {"ok": False, "value": "the call's JSON nests more than 1024 levels deep"},
+                        "an emit past the depth limit")
+        e2e.check_equal(r["after"], {"ok": True, "value": None}, "the next emit")
+        e2e.check_equal(r["heard"], [1023, 2], "the depths the listener heard")
+        e2e.check(app.proc.poll() is None, "the program ended")
+
+
 if __name__ == "__main__":
     e2e.main({
         "listeners_hear_the_shell_and_each_other": listeners_hear_the_shell_and_each_other,
@@ -198,4 +230,5 @@ if __name__ == "__main__":
         "moves_are_heard_on_x11": moves_are_heard_on_x11,
         "theme_changes_are_heard": theme_changes_are_heard,
         "program_close_is_never_held": program_close_is_never_held,
+        "deep_payloads_are_bounded": deep_payloads_are_bounded,
     })
