@@ -31,13 +31,17 @@ simdjson::error_code read_value(od::value value, json_member& member) {
         member.kind = json_kind::object;
         od::object object;
         if (auto e = value.get_object().get(object)) return e;
-        return object.raw_json().get(member.text);
+        if (auto e = object.raw_json().get(member.text)) return e;
+        member.text = trimmed(member.text);
+        return simdjson::SUCCESS;
     }
     case od::json_type::array: {
         member.kind = json_kind::array;
         od::array array;
         if (auto e = value.get_array().get(array)) return e;
-        return array.raw_json().get(member.text);
+        if (auto e = array.raw_json().get(member.text)) return e;
+        member.text = trimmed(member.text);
+        return simdjson::SUCCESS;
     }
     case od::json_type::string: {
         member.kind = json_kind::string;

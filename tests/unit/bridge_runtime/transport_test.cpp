@@ -2,6 +2,7 @@
 // and every call is answered once, on the main loop, the way it came.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -162,6 +163,99 @@ TEST(bridge_transport, a_command_that_drops_its_answer_still_ends_the_call) {
     ASSERT_TRUE(answer.has_value()) << "the page's request would stay pending";
     ASSERT_NE(answer->header("Shell-Response"), nullptr);
     EXPECT_EQ(*answer->header("Shell-Response"), "error");
+}
+
+TEST(bridge_transport, a_wrong_key_ends_the_call_before_its_body_is_read) {
+    bridge_fixture f;
+    bool read = false;
+    auto r = f.call("plugin%3Aprobe%7Cecho", wrong_key_like(f.key));
+    r.body = host::request_body::to_read([&read](host::request_body::receiver) { read = true; });
+    testing::internal::CaptureStderr();
+    auto answer = f.request(std::move(r));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 403);
+    EXPECT_FALSE(read);
+}
+
+TEST(bridge_transport, a_body_read_later_is_answered_once_it_has_come) {
+    bridge_fixture f;
+    std::optional<host::request_body::receiver> reading;
+    auto r = f.call("plugin%3Awindow%7Cset_title", f.key);
+    r.body = host::request_body::to_read([&reading](host::request_body::receiver receive) { reading = std::move(receive); });
+    std::optional<host::scheme_response> answer;
+    f.host.scheme_handlers.at("ipc")(std::move(r), [&](host::scheme_response response) { answer = std::move(response); });
+    f.host.run_posted();
+    EXPECT_FALSE(answer.has_value()) << "answered before the body came";
+    ASSERT_TRUE(reading.has_value());
+    (*reading)(std::string(R"({"title":"x"})"));
+    f.host.run_posted();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->body, "\"Command plugin:window|set_title not allowed by ACL\"");
+
+    auto lost = f.call("plugin%3Awindow%7Cset_title", f.key);
+    lost.body = host::request_body::to_read([](host::request_body::receiver receive) {
+        receive(std::unexpected(error{"the engine lost it"}));
+    });
+    auto failed = f.request(std::move(lost));
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->status, 500);
+    EXPECT_EQ(failed->body, "the request body could not be read");
+}
+
+/// Runs the loop until `done` holds, while workers post to it.
+template <class F>
+void run_until(test_support::fake_host& host, F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (host.run_posted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(bridge_transport, large_calls_are_read_on_a_worker_and_answered_on_the_loop) {
+    bridge_fixture f;
+    const std::string large = R"({"title":")" + std::string(1 << 20, 'x') + R"("})";
+    std::optional<host::scheme_response> answer;
+    auto r = f.call("plugin%3Awindow%7Cset_title", f.key);
+    r.body = large;
+    f.host.scheme_handlers.at("ipc")(std::move(r), [&](host::scheme_response response) { answer = std::move(response); });
+    run_until(f.host, [&] { return answer.has_value(); });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->body, "\"Command plugin:window|set_title not allowed by ACL\"");
+
+    f.host.find_webview("main")->webview.on_channel_message(
+        {R"({"cmd":"nope","callback":21,"error":22,"payload":")" + std::string(1 << 20, 'x') +
+             R"(","__SHELL_INVOKE_KEY__":")" + f.key + R"("})",
+         "https://app.test/page"});
+    run_until(f.host, [&] { return !f.host.scripts.empty(); });
+    ASSERT_EQ(f.host.scripts.size(), 1u);
+    EXPECT_NE(f.host.scripts[0].second.find("Command nope not found"), std::string::npos);
+}
+
+TEST(bridge_transport, deep_calls_are_refused_by_key_or_answered_with_the_limit) {
+    bridge_fixture f;
+    // Deep enough for any parser that recurses, small enough to be read where it arrives.
+    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+    const auto message = [&](std::string_view key) {
+        return R"({"cmd":"nope","callback":21,"error":22,"payload":)" + deep + R"(,"__SHELL_INVOKE_KEY__":")" +
+               std::string(key) + R"("})";
+    };
+    testing::internal::CaptureStderr();
+    f.post_message(message(wrong_key_like(f.key)));
+    EXPECT_EQ(std::ranges::count(testing::internal::GetCapturedStderr(), '\n'), 1);
+    EXPECT_TRUE(f.host.scripts.empty());
+
+    f.post_message(message(f.key));
+    ASSERT_EQ(f.host.scripts.size(), 1u);
+    EXPECT_EQ(f.host.scripts[0].second,
+              "window.__SHELL_INTERNALS__.runCallback(22, \"the call's JSON nests more than 1024 levels deep\")");
+
+    auto r = f.call("nope", f.key);
+    r.body = deep;
+    const auto answer = f.request(std::move(r));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_EQ(answer->body, "the call's JSON nests more than 1024 levels deep");
 }
 
 TEST(bridge_transport, every_web_view_gets_the_bridge_scripts_and_the_channel) {
