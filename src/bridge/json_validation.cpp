@@ -124,6 +124,9 @@ std::expected<void, json_fault> check_json(std::string_view text, std::size_t ma
     return check_with(own, text, max_depth);
 }
 
-void return_freed_memory() { malloc_trim(0); }
+void give_large_blocks_back() {
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, static_cast<int>(large_call_size)) != 0;
+    static_cast<void>(fixed);
+}
 
 }  // namespace ormel::bridge

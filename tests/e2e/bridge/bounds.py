@@ -115,7 +115,7 @@ def depth_limit_answered_on_both_transports(ctx):
         e2e.check_equal(key_lines(app), [], "lines about a key")
 
 
-# ---- a large body without the key, from a frame of another origin --------------------------------
+# ---- large bodies: without the key from a frame of another origin, then with the key ----------
 
 FLOOD_FRAME = """<!doctype html><meta charset=utf-8><script>
   (async () => {
@@ -143,6 +143,10 @@ FLOOD = """<script>
         report({event: 'meanwhile', meanwhile, ms: performance.now() - started});
       } else {
         report({event: 'flooded', outcome: String(e.data)});
+        // Then a large call with the key, which the program reads, checks and answers.
+        while (!(await fetch('/large')).ok) await new Promise((resolve) => setTimeout(resolve, 100));
+        const large = await settle(I.invoke('plugin:probe|echo', {s: 'x'.repeat(30 << 20)}));
+        report({event: 'large', ok: large.ok, length: large.ok ? large.value.s.length : large.value});
       }
     });
     const frame = document.createElement('iframe');
@@ -160,12 +164,13 @@ def status_kib(pid, field):
     raise e2e.Failure("no %s for process %d" % (field, pid))
 
 
-def large_keyless_body_from_another_origin_holds_nothing(ctx):
+def large_bodies_hold_nothing_once_answered(ctx):
     with ctx.session() as s:
         site = s.serve()
         other = s.serve()  # another port: another origin on the same host
         other.add_page("/flood", FLOOD_FRAME)
         site.add_page("/go", "not yet", status=404)
+        site.add_page("/large", "not yet", status=404)
         site.add_page("/", page(FLOOD % {"frame": other.url("/flood")}))
         app = s.launch(app_url=site.url("/"))
         bridge.wait_event(site, "ready")
@@ -188,7 +193,18 @@ def large_keyless_body_from_another_origin_holds_nothing(ctx):
         print("back within 64 MiB after %.1f s" % (time.monotonic() - start))
         e2e.check_equal(len(key_lines(app)), 1, "lines about a key (%r)" % app.stderr())
 
+        # What a call with the key took goes back once it has been answered.
+        before = status_kib(app.pid, "VmRSS")
+        site.add_page("/large", "go")
+        large = bridge.wait_event(site, "large")
+        e2e.check_equal((large["ok"], large["length"]), (True, 30 * MIB), "the large call's echo")
+        start = time.monotonic()
+        e2e.wait_until(lambda: status_kib(app.pid, "VmRSS") - before < 64 * 1024, timeout=10,
+                       what="resident memory back within 64 MiB after a large call (%d KiB over)"
+                       % (status_kib(app.pid, "VmRSS") - before))
+        print("after the large call: back within 64 MiB after %.1f s" % (time.monotonic() - start))
+
 
 if __name__ == "__main__":
     e2e.main({f.__name__: f for f in (deep_calls_without_the_key_cost_nothing, depth_limit_answered_on_both_transports,
-                                      large_keyless_body_from_another_origin_holds_nothing)})
+                                      large_bodies_hold_nothing_once_answered)})
