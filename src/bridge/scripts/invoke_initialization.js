@@ -24,11 +24,19 @@
 
     if (!customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)) {
       const { contentType, data } = processIpcMessage(payload);
-      const headers = new Headers((options && options.headers) || {});
-      headers.set('Content-Type', contentType);
-      headers.set('Shell-Callback', callback);
-      headers.set('Shell-Error', error);
-      headers.set('Shell-Invoke-Key', __SHELL_INVOKE_KEY__);
+      const own = {
+        'Content-Type': contentType,
+        'Shell-Callback': String(callback),
+        'Shell-Error': String(error),
+        'Shell-Invoke-Key': __SHELL_INVOKE_KEY__,
+      };
+      // A caller's own headers give way to the call's, whatever their case; without any, the
+      // call's headers go as they are, without a Headers object to build.
+      let headers = own;
+      if (options && options.headers) {
+        headers = new Headers(options.headers);
+        for (const name of Object.keys(own)) headers.set(name, own[name]);
+      }
 
       fetch(window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers })
         .then((response) => readAnswer(response, callback, error))

@@ -54,13 +54,20 @@ async function main() {
   assert.equal(sent.url, 'ipc://localhost/plugin%3Aevent%7Clisten');
   assert.equal(sent.init.method, 'POST');
   assert.equal(sent.init.body, '{}');
-  assert.equal(sent.init.headers.get('Shell-Invoke-Key'), key);
-  assert.equal(sent.init.headers.get('Content-Type'), 'application/json');
+  assert.equal(new Headers(sent.init.headers).get('Shell-Invoke-Key'), key);
+  assert.equal(new Headers(sent.init.headers).get('Content-Type'), 'application/json');
   assert.equal(bridge.callbacks.size, 0);
+
+  // A caller's own headers go too, but never in place of the call's, whatever their case.
+  await bridge.invoke('plugin:event|listen', {}, { headers: { 'shell-invoke-key': 'mine', 'X-Trace': '7' } });
+  const own = new Headers(requests[requests.length - 1].init.headers);
+  assert.equal(own.get('Shell-Invoke-Key'), key);
+  assert.equal(own.get('X-Trace'), '7');
+  requests.pop();
 
   answer = reply('error', 'application/json', '"Command x not allowed by ACL"');
   await assert.rejects(bridge.invoke('x', new Uint8Array([1, 2])), (e) => e === 'Command x not allowed by ACL');
-  assert.equal(requests[1].init.headers.get('Content-Type'), 'application/octet-stream');
+  assert.equal(new Headers(requests[1].init.headers).get('Content-Type'), 'application/octet-stream');
   assert.equal(bridge.callbacks.size, 0);
 
   // A failed request warns once and goes over the message channel, for this call and later ones.
