@@ -97,26 +97,8 @@ std::expected<invoke_request, channel_message_error> parse_channel_message(std::
         return console_error(unreadable_reason(text, std::move(read.error().text)));
     }
     const json_object& message = *read;
-    auto key = string_member(message, key_member);
-    if (!key) return console_error(key.error());
-    if (!invoke_key_matches(*key, process_key)) {
-        return std::unexpected(channel_message_error{channel_message_fault::wrong_key, {}});
-    }
-
-    // The message holds the payload one level down.
-    if (auto checked = check_json(text, max_json_depth + 1); !checked) {
-        if (checked.error().kind == json_fault_kind::too_deep) {
-            const auto callback = id_member(message, "callback");
-            const auto error = id_member(message, "error");
-            if (callback && error) {
-                return std::unexpected(channel_message_error{
-                    channel_message_fault::too_deep, answer_script(*callback, *error, failure(too_deep_text()))});
-            }
-            return console_error(too_deep_text());
-        }
-        return console_error(checked.error().text);
-    }
-
+    // Every member but the payload is read from what the reading found: none of the payload's
+    // text is read before the key has matched.
     auto command = string_member(message, "cmd");
     if (!command) return console_error(command.error());
     const auto callback = id_member(message, "callback");
@@ -127,6 +109,20 @@ std::expected<invoke_request, channel_message_error> parse_channel_message(std::
     if (payload == nullptr) return console_error("missing member `payload`");
     auto headers = options_headers(message);
     if (!headers) return console_error(headers.error());
+    auto key = string_member(message, key_member);
+    if (!key) return console_error(key.error());
+    if (!invoke_key_matches(*key, process_key)) {
+        return std::unexpected(channel_message_error{channel_message_fault::wrong_key, {}});
+    }
+
+    // The message holds the payload one level down.
+    if (auto checked = check_json(text, max_json_depth + 1); !checked) {
+        if (checked.error().kind == json_fault_kind::too_deep) {
+            return std::unexpected(channel_message_error{
+                channel_message_fault::too_deep, answer_script(*callback, *error, failure(too_deep_text()))});
+        }
+        return console_error(checked.error().text);
+    }
 
     auto caller = url::url::parse(sender_url);
     if (!caller) return std::unexpected(channel_message_error{channel_message_fault::unreadable_sender, {}});

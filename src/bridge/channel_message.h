@@ -36,10 +36,10 @@ struct call_source {
 /// `customProtocolIpcBlocked`, if present, is a boolean). `sender_url`, the address of the
 /// sending document, is the caller.
 ///
-/// The key is found and compared with `process_key` first, reading the text once without
-/// building anything of it; only a message with the right key is then checked in full, within
-/// the depth limit, and its payload taken as text. Text in which no key can be found, or that is
-/// not such an object, gives a console error naming the reader's error or the offending member;
+/// The members are found by reading the text once without building anything of it, and all but
+/// the payload are checked; then the key is compared with `process_key`. Only a message with the
+/// right key is checked in full, within the depth limit, and its payload taken as text. Text that
+/// is not such an object gives a console error naming the reader's error or the offending member;
 /// a payload nested past the limit gives the error callback's answer; a sender that is not an
 /// absolute URL gives a silent drop. Never throws.
 [[nodiscard]] std::expected<invoke_request, channel_message_error> parse_channel_message(std::string text,

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <atomic>
+
 #include <simdjson.h>
 
 #include <nlohmann/json.hpp>
@@ -124,9 +126,11 @@ std::expected<void, json_fault> check_json(std::string_view text, std::size_t ma
     return check_with(own, text, max_depth);
 }
 
-void give_large_blocks_back() {
-    static const bool fixed = mallopt(M_MMAP_THRESHOLD, static_cast<int>(large_call_size)) != 0;
-    static_cast<void>(fixed);
+void return_freed_memory() {
+    static std::atomic<bool> running{false};
+    if (running.exchange(true)) return;
+    malloc_trim(0);
+    running = false;
 }
 
 }  // namespace ormel::bridge

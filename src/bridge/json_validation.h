@@ -37,13 +37,12 @@ struct json_fault {
 /// costs a few times the text's size while it runs and keeps nothing of a large text after it.
 [[nodiscard]] std::expected<void, json_fault> check_json(std::string_view text, std::size_t max_depth = max_json_depth);
 
-/// From now on, blocks of `large_call_size` and more are taken from the system for themselves and
-/// given back the moment they are freed. The C library otherwise raises that bound to the largest
-/// block freed so far, and then keeps a page's largest call in the process for the rest of the
-/// day. Idempotent; the first call decides.
-void give_large_blocks_back();
+/// Gives the memory that large calls took back to the system: the C library otherwise keeps freed
+/// blocks in the process, which then holds a page's largest call for the rest of the day. While
+/// one thread gives memory back, a call on another returns at once. Callable from any thread.
+void return_freed_memory();
 
-/// The size from which a block goes back to the system as soon as it is freed.
+/// Calls of at least this many bytes give their memory back once they have ended.
 inline constexpr std::size_t large_call_size = 4 << 20;
 
 }  // namespace ormel::bridge

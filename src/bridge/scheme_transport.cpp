@@ -126,6 +126,10 @@ std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request
     if (!callback) return std::unexpected(callback.error());
     const auto error = number_header(request, error_rule);
     if (!error) return std::unexpected(error.error());
+    // The headers say whether a body could be read at all.
+    if (media_type != bytes_type && media_type != json_type) {
+        return std::unexpected("content type " + media_type + " is not implemented");
+    }
 
     std::string invoke_key(*key);
     return ipc_head{.command = std::move(command),

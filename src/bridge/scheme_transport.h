@@ -50,13 +50,14 @@ struct ipc_head {
 /// Reads the headers of a POST of the `ipc` scheme, checking in this order: the command (the
 /// URL's path without its leading "/", percent-decoded, ill-formed UTF-8 replaced; never fails),
 /// the media type of "Content-Type", the "Shell-Invoke-Key", "Origin" (an absolute URL: the
-/// caller), "Shell-Callback" and "Shell-Error" headers. On the first check that fails, the text
-/// for `request_failure_response`. Moves the headers out of `request`; never throws.
+/// caller), "Shell-Callback" and "Shell-Error" headers, and last whether the media type is one a
+/// body is read as (JSON or raw bytes). On the first check that fails, the text for
+/// `request_failure_response`. Moves the headers out of `request`; never throws.
 [[nodiscard]] std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request);
 
 /// The call that `head` and its `body` make: raw bytes, or JSON (an empty body read as {})
 /// checked within the depth limit. Otherwise the text for `request_failure_response`: the
-/// reader's description, the depth limit's message, or that the media type is not implemented.
+/// reader's description or the depth limit's message.
 /// `webview_label` and `window_label` name where the call came from. Never throws.
 [[nodiscard]] std::expected<invoke_request, std::string> complete_ipc_request(ipc_head head, std::string body,
                                                                             std::string webview_label,

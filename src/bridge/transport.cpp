@@ -36,6 +36,24 @@ private:
     std::move_only_function<void(invoke_response)> m_deliver;
 };
 
+// Held by a large call until it has ended: then the memory its body and its reading took goes
+// back to the system, on a worker, so that a page's largest call does not stay with the process.
+class memory_given_back {
+public:
+    memory_given_back(const transport::worker& on_worker, std::size_t size)
+        : m_on_worker(size >= large_call_size ? &on_worker : nullptr) {}
+    memory_given_back(memory_given_back&& other) noexcept : m_on_worker(std::exchange(other.m_on_worker, nullptr)) {}
+    memory_given_back(const memory_given_back&) = delete;
+    memory_given_back& operator=(const memory_given_back&) = delete;
+    memory_given_back& operator=(memory_given_back&&) = delete;
+    ~memory_given_back() {
+        if (m_on_worker != nullptr) (*m_on_worker)([] { return_freed_memory(); });
+    }
+
+private:
+    const transport::worker* m_on_worker;
+};
+
 constexpr std::string_view unreadable_body_text = "the request body could not be read";
 
 void report_key_mismatch() {
@@ -59,10 +77,7 @@ transport::transport(host::host& platform, std::string invoke_key, window_lookup
       m_invoke_key(std::move(invoke_key)),
       m_window_of(std::move(window_of)),
       m_dispatch(std::move(dispatch)),
-      m_on_worker(std::move(on_worker)) {
-    // A page's largest call must not stay with the process once it has been answered.
-    give_large_blocks_back();
-}
+      m_on_worker(std::move(on_worker)) {}
 
 bool transport::admit(std::string_view key) const {
     if (invoke_key_matches(key, m_invoke_key)) return true;
@@ -96,11 +111,14 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
 }
 
 void transport::complete_scheme_call(scheme_call call, bool on_main) {
+    memory_given_back given_back(m_on_worker, call.body.size());
     auto request = complete_ipc_request(std::move(call.head), std::move(call.body), std::move(call.source.webview_label),
                                         std::move(call.source.window_label));
     if (!request) return call.respond(request_failure_response(request.error()));
-    on_main_thread(on_main, [this, request = std::move(*request), respond = std::move(call.respond)]() mutable {
-        m_dispatch(std::move(request), answer_once([respond = std::move(respond)](invoke_response response) mutable {
+    on_main_thread(on_main, [this, request = std::move(*request), respond = std::move(call.respond),
+                             given_back = std::move(given_back)]() mutable {
+        m_dispatch(std::move(request), answer_once([respond = std::move(respond), given_back = std::move(given_back)](
+                                                       invoke_response response) mutable {
             respond(scheme_answer(std::move(response)));
         }));
     });
@@ -120,6 +138,7 @@ void transport::receive_channel_message(std::string_view webview_label, host::ch
 
 void transport::complete_channel_call(std::string webview_label, std::string window_label,
                                       host::channel_message message, bool on_main) {
+    memory_given_back given_back(m_on_worker, message.text.size());
     auto call = parse_channel_message(std::move(message.text), message.sender_url, m_invoke_key,
                                       {webview_label, std::move(window_label)});
     if (!call) {
@@ -130,14 +149,14 @@ void transport::complete_channel_call(std::string webview_label, std::string win
             static_cast<void>(m_platform.evaluate_script(label, std::move(script)));
         });
     }
-    on_main_thread(on_main, [this, call = std::move(*call)]() mutable {
+    on_main_thread(on_main, [this, call = std::move(*call), given_back = std::move(given_back)]() mutable {
         const std::uint32_t callback = call.callback;
         const std::uint32_t error_id = call.error;
         std::string label = call.webview_label;
         // The answer may come from any thread; its script is evaluated on the main thread, in a
         // web view that still exists.
-        m_dispatch(std::move(call), answer_once([this, label = std::move(label), callback, error_id](
-                                                    invoke_response response) {
+        m_dispatch(std::move(call), answer_once([this, label = std::move(label), callback, error_id,
+                                                 given_back = std::move(given_back)](invoke_response response) {
             m_platform.post([this, label, script = answer_script(callback, error_id, response)]() mutable {
                 if (m_window_of(label)) static_cast<void>(m_platform.evaluate_script(label, std::move(script)));
             });

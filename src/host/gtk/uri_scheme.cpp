@@ -2,6 +2,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -85,62 +86,55 @@ struct body_reading {
     request_body::receiver receive;
     std::string bytes = {};
     std::size_t length = 0;
+    std::unique_ptr<GError, decltype(&g_error_free)> failure{nullptr, &g_error_free};
 
-    // Room for the next read, and the size it asks for.
-    std::size_t make_room() {
-        const std::size_t want = std::max<std::size_t>(4096, length);
-        bytes.resize(length + want);
-        return want;
+    // Reads until the end, or until `limit` bytes have come; false when a read failed.
+    bool read_until(std::size_t limit) {
+        while (length < limit) {
+            const std::size_t want = std::max<std::size_t>(4096, length);
+            bytes.resize(length + want);
+            GError* error = nullptr;
+            const gssize n = g_input_stream_read(stream.get(), bytes.data() + length, want, nullptr, &error);
+            if (n < 0) {
+                failure.reset(error);
+                return false;
+            }
+            if (n == 0) break;
+            length += static_cast<std::size_t>(n);
+        }
+        bytes.resize(length);
+        return true;
     }
 
     void deliver() {
-        bytes.resize(length);
+        if (failure) {
+            return receive(std::unexpected(error{std::string("the request body could not be read: ") + failure->message}));
+        }
         receive(std::move(bytes));
-    }
-
-    void fail(const GError* failure) {
-        receive(std::unexpected(error{std::string("the request body could not be read: ") +
-                                      (failure != nullptr ? failure->message : "no reason given")}));
     }
 };
 
-void read_on(std::unique_ptr<body_reading> reading);
-
-void on_read(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<body_reading> reading(static_cast<body_reading*>(data));
-    guarded([&] {
-        GError* failure = nullptr;
-        const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &failure);
-        const std::unique_ptr<GError, decltype(&g_error_free)> owned(failure, &g_error_free);
-        if (n < 0) return reading->fail(failure);
-        if (n == 0) return reading->deliver();
-        reading->length += static_cast<std::size_t>(n);
-        read_on(std::move(reading));
-    });
+// The rest of a large body is read on a worker of GIO's, in one go, and handed over back on the
+// main thread.
+void read_rest(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* reading = static_cast<body_reading*>(data);
+    static_cast<void>(reading->read_until(std::numeric_limits<std::size_t>::max()));
+    g_task_return_boolean(task, TRUE);
 }
 
-// Goes on reading in the background: GIO reads a stream that cannot be polled on a worker of its
-// own and calls back on the main thread.
-void read_on(std::unique_ptr<body_reading> reading) {
-    const std::size_t want = reading->make_room();
-    GInputStream* stream = reading->stream.get();
-    char* into = reading->bytes.data() + reading->length;
-    g_input_stream_read_async(stream, into, want, G_PRIORITY_DEFAULT, nullptr, &on_read, reading.release());
+void on_rest_read(GObject*, GAsyncResult*, gpointer data) {
+    std::unique_ptr<body_reading> reading(static_cast<body_reading*>(data));
+    guarded([&] { reading->deliver(); });
 }
 
 void read_body(gobject_ptr<GInputStream> stream, request_body::receiver receive) {
     auto reading = std::make_unique<body_reading>(body_reading{std::move(stream), std::move(receive)});
-    while (reading->length < read_at_once) {
-        const std::size_t want = reading->make_room();
-        GError* failure = nullptr;
-        const gssize n = g_input_stream_read(reading->stream.get(), reading->bytes.data() + reading->length, want,
-                                             nullptr, &failure);
-        const std::unique_ptr<GError, decltype(&g_error_free)> owned(failure, &g_error_free);
-        if (n < 0) return reading->fail(failure);
-        if (n == 0) return reading->deliver();
-        reading->length += static_cast<std::size_t>(n);
-    }
-    read_on(std::move(reading));
+    // What a page's ordinary call sends is read at once, here.
+    if (!reading->read_until(read_at_once) || reading->length < read_at_once) return reading->deliver();
+    body_reading* held = reading.get();
+    const auto task = gobject_ptr<GTask>::adopt(g_task_new(nullptr, nullptr, &on_rest_read, reading.release()));
+    g_task_set_task_data(task.get(), held, nullptr);
+    g_task_run_in_thread(task.get(), &read_rest);
 }
 
 request_body body_of(WebKitURISchemeRequest* request) {

@@ -192,8 +192,10 @@ MALFORMED = """<script>
       ['no callback', {method: 'POST', body: '{}', headers: {'Content-Type': 'application/json', 'Shell-Invoke-Key': 'k', 'Shell-Error': '2'}}, 500, 'missing Shell-Callback header'],
       ['bad callback', {method: 'POST', body: '{}', headers: {...good, 'Shell-Invoke-Key': 'k', 'Shell-Callback': '-1'}}, 500, 'Shell callback header value must be a numeric string'],
       ['bad type', {method: 'POST', body: '{}', headers: {...good, 'Shell-Invoke-Key': 'k', 'Content-Type': 'text/html'}}, 500, 'content type text/html is not implemented'],
-      ['bad json', {method: 'POST', body: '{"a":', headers: {...good, 'Shell-Invoke-Key': 'k'}}, 500, null],
-      ['10 MiB of bad json', {method: 'POST', body: huge, headers: {...good, 'Shell-Invoke-Key': 'k'}}, 500, null],
+      // A body is read only for the launch's key, which no page script holds: JSON that is not JSON,
+      // however large, is refused on its key, unread.
+      ['bad json', {method: 'POST', body: '{"a":', headers: {...good, 'Shell-Invoke-Key': 'k'}}, 403, ''],
+      ['10 MiB of bad json', {method: 'POST', body: huge, headers: {...good, 'Shell-Invoke-Key': 'k'}}, 403, ''],
       ['wrong key', {method: 'POST', body: '{}', headers: {...good, 'Shell-Invoke-Key': 'AAAAAAAAAAAAAAAAAAAA'}}, 403, ''],
     ];
     const wrongAnswers = [];
@@ -225,7 +227,7 @@ MALFORMED = """<script>
     const jsonErrors = errors.slice(errorsBefore).filter(e => e.startsWith('JSON error: ')).length;
     const after = await settle(I.invoke('plugin:probe|echo', {still: 'answered'}));
     report({event: 'malformed', wrongAnswers, counts, jsonErrors, sentUnreadable, sentWrongKey, after,
-            keyFetches: counts['wrong key'] || 0});
+            keyFetches: cases.filter(([, , status]) => status === 403).reduce((sum, [what]) => sum + (counts[what] || 0), 0)});
   })().catch(fail);
 </script>"""
 
