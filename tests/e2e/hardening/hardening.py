@@ -315,6 +315,25 @@ def shell_head_has_no_body_and_post_is_refused(ctx):
                             "%s status and body length" % method)
 
 
+# ---- a careless environment ---------------------------------------------------------------------
+
+def start_address_stays_out_of_the_engines_processes(ctx):
+    """The engine's processes (web, network) start without the start address's variable: it may
+    carry a password, and one as large as a process may set for itself would stop them."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page(title="page"))
+        app = s.launch(app_url=site.url("/"))
+        site.wait_event("loaded", FIRST_LOAD)
+        children = e2e.descendants(app.pid)
+        e2e.check(len(children) >= 2, "the engine's processes among %r" % children)
+        for pid in children:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                names = [entry.split(b"=", 1)[0] for entry in f.read().split(b"\0")]
+            e2e.check(b"ORMEL_APP_URL" not in names,
+                      "ORMEL_APP_URL in the environment of %s (%d)" % (e2e.process_name(pid), pid))
+
+
 # ---- the offline page --------------------------------------------------------------------------
 
 def free_port():
@@ -445,6 +464,7 @@ SCENARIOS = {
     "sigterm_once_the_program_handles_it_ends_with_status_0": sigterm_once_the_program_handles_it_ends_with_status_0,
     "quit_signals_are_blocked_nowhere_once_started": quit_signals_are_blocked_nowhere_once_started,
     "shell_head_has_no_body_and_post_is_refused": shell_head_has_no_body_and_post_is_refused,
+    "start_address_stays_out_of_the_engines_processes": start_address_stays_out_of_the_engines_processes,
     "offline_page_for_a_refused_connection": offline_page_for(lambda ctx: "http://127.0.0.1:%d/" % free_port(),
                                                               "the server does not answer"),
     "offline_page_for_an_unresolvable_host": offline_page_for(lambda ctx: "http://ormel-nowhere.invalid/",
