@@ -8,6 +8,7 @@
 #include "host/gtk/desktop.h"
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/session_bus.h"
 #include "support/environment.h"
 #include "support/startup_trace.h"
 
@@ -51,6 +52,10 @@ gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld
     // ones go first: every process the engine starts would inherit them, and one as large as the
     // kernel lets a process set for itself keeps such a process from starting at all.
     for (const auto& v : m_own_variables) g_unsetenv(v.c_str());
+    // A bus address that leads nowhere must not stop the start, nor fill standard error.
+    const auto buses = session_bus::choose(process_environment, &session_bus::socket_at);
+    session_bus::apply(buses);
+    if (buses.toolkit_accessibility) m_own_variables.emplace_back(session_bus::toolkit_accessibility_variable);
     rendering_path::apply(m_rendering);
     for (const auto& v : m_rendering.to_set) m_own_variables.emplace_back(v.name);
     m_unusable_data_folder = check_data_folders(m_application_id);

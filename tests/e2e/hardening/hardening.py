@@ -334,6 +334,43 @@ def start_address_stays_out_of_the_engines_processes(ctx):
                       "ORMEL_APP_URL in the environment of %s (%d)" % (e2e.process_name(pid), pid))
 
 
+def starts_quietly_with(s, site, env=None, unset=()):
+    """Starts the program on `site` with `env` and without `unset`: the page loads in its window,
+    and closing the window ends it with status 0. Returns its standard error."""
+    app = s.launch(app_url=site.url("/"), env=env, unset=unset)
+    e2e.check_equal(site.wait_event("loaded", FIRST_LOAD)["href"], site.url("/"), "address loaded")
+    window = app.window()
+    # The engine's processes are up and its accessibility has had its say once the page drew.
+    e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the page in the window")
+    s.close_like_window_manager(window)
+    e2e.check_equal(app.wait_exit(), 0, "exit status\n" + app.stderr()[-3000:])
+    return app.stderr()
+
+
+def stale_accessibility_bus_is_dropped(ctx):
+    """An accessibility-bus address whose folder is gone: the engine's sandbox could not bind it.
+    The program says once that it drops it, and starts."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page(title="page"))
+        address = "unix:path=%s/gone/at-spi/bus_0,guid=0123456789abcdef" % s.dir
+        err = starts_quietly_with(s, site, env={"AT_SPI_BUS_ADDRESS": address})
+        e2e.check_equal(err.splitlines(),
+                        ["ormel-desktop: ignoring AT_SPI_BUS_ADDRESS, whose bus cannot be reached: " + address],
+                        "standard error")
+
+
+def start_without_a_session_bus(ctx):
+    """No session bus at all: one line of the program's own, nothing from the toolkit or the
+    engine about the buses they could not find."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page(title="page"))
+        err = starts_quietly_with(s, site, unset=("DBUS_SESSION_BUS_ADDRESS",))
+        e2e.check_equal(err.splitlines(), ["ormel-desktop: no session bus; accessibility is off for this run"],
+                        "standard error")
+
+
 # ---- the offline page --------------------------------------------------------------------------
 
 def free_port():
@@ -465,6 +502,8 @@ SCENARIOS = {
     "quit_signals_are_blocked_nowhere_once_started": quit_signals_are_blocked_nowhere_once_started,
     "shell_head_has_no_body_and_post_is_refused": shell_head_has_no_body_and_post_is_refused,
     "start_address_stays_out_of_the_engines_processes": start_address_stays_out_of_the_engines_processes,
+    "stale_accessibility_bus_is_dropped": stale_accessibility_bus_is_dropped,
+    "start_without_a_session_bus": start_without_a_session_bus,
     "offline_page_for_a_refused_connection": offline_page_for(lambda ctx: "http://127.0.0.1:%d/" % free_port(),
                                                               "the server does not answer"),
     "offline_page_for_an_unresolvable_host": offline_page_for(lambda ctx: "http://ormel-nowhere.invalid/",
