@@ -391,14 +391,21 @@ def offline_page_for(address, cause):
     return scenario
 
 
-def offline_then_served(s):
-    """Starts the program on a port nobody listens on; once it shows the offline page, a server
-    starts there. Returns the window and the server."""
+def offline_on_a_free_port(s):
+    """Starts the program on a port nobody listens on and waits for its offline page. Returns the
+    program, its window and the port."""
     port = free_port()
     app = s.launch(app_url="http://127.0.0.1:%d/" % port)
     window = app.window()
     wait_stderr(app, "cannot reach")
     e2e.wait_until(lambda: shows_own_page(s, window), interval=0.2, what="the offline page to show")
+    return app, window, port
+
+
+def offline_then_served(s):
+    """Starts the program on a port nobody listens on; once it shows the offline page, a server
+    starts there. Returns the window and the server."""
+    _, window, port = offline_on_a_free_port(s)
     site = s.serve(port)
     site.add_page("/", nav.page(title="back"))
     return window, site
@@ -418,6 +425,37 @@ def offline_page_reloads_by_itself_once_the_server_listens(ctx):
         e2e.check_equal(site.wait_event("loaded", e2e.PATIENCE + 60)["href"], site.url("/"),
                         "address loaded by itself")
         e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the offline page to go")
+
+
+# Longer than the page's own retries take to grow past half a minute apart: after 35 s offline
+# the next of them is due some 27 s later.
+GONE_FOR = 35
+
+
+def returning_server_is_seen_within_seconds(ctx):
+    """A server gone for a while comes back: the program, which asks it every few seconds, loads
+    the page as soon as it answers, long before the page's own next retry."""
+    with ctx.session() as s:
+        app, window, port = offline_on_a_free_port(s)
+        offline_since = time.monotonic()
+        # The premise of the scenario, not a wait for anything: the server stays away this long.
+        time.sleep(max(0.0, GONE_FOR - (time.monotonic() - offline_since)))
+        site = s.serve(port)
+        site.add_page("/", nav.page(title="back"))
+        back = time.monotonic()
+        e2e.check_equal(site.wait_event("loaded")["href"], site.url("/"), "address loaded once the server is back")
+        print("the page was back %.1f s after the server, which was gone %.0f s" % (time.monotonic() - back, back - offline_since))
+        e2e.check("the server of http://127.0.0.1:%d/ answers again" % port in app.stderr(),
+                  "the program saw the server answer: %s" % app.stderr()[-2000:])
+        e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the offline page to go")
+
+
+def offline_window_closes_while_the_server_is_asked(ctx):
+    """Closing the window while the program asks an absent server ends it with status 0."""
+    with ctx.session() as s:
+        app, window, port = offline_on_a_free_port(s)
+        s.close_like_window_manager(window)
+        e2e.check_equal(app.wait_exit(), 0, "exit status\n" + app.stderr()[-2000:])
 
 
 def untrusted_certificate_shows_the_certificate_page(ctx):
@@ -511,6 +549,8 @@ SCENARIOS = {
     "retry_loads_the_page_once_the_server_listens": retry_loads_the_page_once_the_server_listens,
     "offline_page_reloads_by_itself_once_the_server_listens": offline_page_reloads_by_itself_once_the_server_listens,
     "policy_cancelled_page_shows_no_offline_page": policy_cancelled_page_shows_no_offline_page,
+    "returning_server_is_seen_within_seconds": returning_server_is_seen_within_seconds,
+    "offline_window_closes_while_the_server_is_asked": offline_window_closes_while_the_server_is_asked,
     "untrusted_certificate_shows_the_certificate_page": untrusted_certificate_shows_the_certificate_page,
     "read_only_home_shows_the_page_with_an_ephemeral_session": read_only_home_shows_the_page_with_an_ephemeral_session,
 }
