@@ -38,7 +38,9 @@ std::string rule_of_element_at(const std::string& page, std::size_t at) {
     const std::size_t open = page.find("class=\"", tag);
     if (tag == std::string::npos || open == std::string::npos || open > at) return {};
     const std::size_t name = open + 7;
-    const std::string selector = "." + page.substr(name, page.find('"', name) - name) + "{";
+    std::string selector(1, '.');
+    selector += page.substr(name, page.find('"', name) - name);
+    selector += '{';
     const std::size_t rule = page.find(selector);
     if (rule == std::string::npos) return {};
     return page.substr(rule, page.find('}', rule) - rule + 1);
