@@ -178,12 +178,15 @@ def installed_files_validate(ctx):
         e2e.check(page.startswith('.TH ORMEL-DESKTOP 1 ') and '"ormel-desktop %s"' % VERSION in page,
                   "the manual page's title line names another program or version: " + page.splitlines()[0])
         sections = re.findall(r"^\.SH (.+)$", page, re.M)
-        e2e.check_equal(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "ENVIRONMENT", "FILES", "EXIT STATUS"],
-                        "sections of the manual page")
-        for text in ("ORMEL_APP_URL", "$XDG_DATA_HOME/" + APP_ID, "cookies.sqlite", "$XDG_CACHE_HOME/" + APP_ID):
+        e2e.check_equal(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "FILES",
+                                   "EXIT STATUS"], "sections of the manual page")
+        for text in ("ORMEL_APP_URL", "AT_SPI_BUS_ADDRESS", "$XDG_DATA_HOME/" + APP_ID, "cookies.sqlite",
+                     "$XDG_CACHE_HOME/" + APP_ID, "\\-\\-version", "\\-\\-help", "\\-\\-gapplication\\-service",
+                     "One instance runs per session", ".B 2\n"):
             e2e.check(text in page, "the manual page does not mention " + text)
-        # The program has no options: the page must not promise any.
-        e2e.check(not re.search(r"\\-\\-|--", page), "the manual page mentions an option")
+        # The page says what the program no longer does.
+        for text in ("takes no options", "new, independent window"):
+            e2e.check(text not in page, "the manual page still says " + text)
 
         # The desktop's own words in English, the program's own French beside them.
         with open(entry) as f:
