@@ -27,13 +27,23 @@ namespace {
     std::abort();
 }
 
-// --version and --help answer on standard output and end the program before anything starts.
-[[nodiscard]] std::optional<int> answer_command_line(int argc, char** argv) {
+// --version and --help answer on standard output and end the program before anything starts; an
+// argument the program does not take ends it with the usual status of a usage error. What the
+// toolkit takes is left in `toolkit_arguments`.
+[[nodiscard]] std::optional<int> answer_command_line(int argc, char** argv, std::vector<std::string>& toolkit_arguments) {
     using namespace ormel;
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto read = policy::read_command_line(arguments);
     std::string text;
-    switch (policy::read_command_line(arguments)) {
-        case policy::start_request::run: return std::nullopt;
+    switch (read.request) {
+        case policy::start_request::run:
+            toolkit_arguments.assign(read.arguments.begin(), read.arguments.end());
+            return std::nullopt;
+        case policy::start_request::refuse: {
+            const std::string refusal = policy::refusal_text(read.arguments.front());
+            std::fwrite(refusal.data(), 1, refusal.size(), stderr);
+            return 2;
+        }
         case policy::start_request::print_version: {
             const auto settings = manifest::make_settings();
             text = policy::version_text(settings.identity.product_name, settings.identity.version);
@@ -58,14 +68,18 @@ void hold_quit_signals_at_start() {
 int main(int argc, char** argv) {
     using namespace ormel;
     trace::stage("main");
-    if (const auto answered = answer_command_line(argc, argv)) return *answered;
+    std::vector<std::string> toolkit_arguments;
+    if (const auto answered = answer_command_line(argc, argv, toolkit_arguments)) return *answered;
 
-    // First, before any thread exists: the platform settles how it renders, in the process
-    // environment that the toolkit and the web engine read once. The start address, which may
-    // carry a password, is not passed on to the programs links are handed to.
-    host::gtk::gtk_host host("com.ormelcoaching.desktop", {std::string(policy::app_url_variable)});
-
+    // The start address is read first: the host then takes its variable out of the process
+    // environment, so that no process the engine starts inherits it (it may carry a password,
+    // and a large one would keep those processes from starting), nor a program a link is handed to.
     auto start_url = policy::select_start_url(process_environment, ORMEL_DEFAULT_APP_URL);
+
+    // Then, before any thread exists: the platform settles how it renders, in the process
+    // environment that the toolkit and the web engine read once.
+    host::gtk::gtk_host host("com.ormelcoaching.desktop", {std::string(policy::app_url_variable)},
+                             std::move(toolkit_arguments));
     if (!start_url) fatal(start_url.error().description);
 
     auto builder = shell::builder::create();

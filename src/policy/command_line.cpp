@@ -4,13 +4,25 @@
 
 namespace ormel::policy {
 
-start_request read_command_line(std::span<const std::string_view> arguments) noexcept {
+command_line read_command_line(std::span<const std::string_view> arguments) {
+    command_line read;
+    bool options_ended = false;
     for (std::string_view argument : arguments) {
-        if (argument == "--") break;  // what follows is not an option, by the usual convention
-        if (argument == "--version") return start_request::print_version;
-        if (argument == "--help") return start_request::print_usage;
+        const bool option = !options_ended && argument.starts_with('-') && argument != "-";
+        if (option && argument == "--") {
+            options_ended = true;
+        } else if (option && (argument == "--version" || argument == "--help")) {
+            if (read.request == start_request::run) {
+                read.request = argument == "--version" ? start_request::print_version : start_request::print_usage;
+            }
+        } else if (option && argument == toolkit_service_option) {
+            read.arguments.push_back(argument);
+        } else {
+            return {start_request::refuse, {argument}};
+        }
     }
-    return start_request::run;
+    if (read.request != start_request::run) read.arguments.clear();
+    return read;
 }
 
 std::string version_text(std::string_view product_name, std::string_view version) {
@@ -22,5 +34,15 @@ std::string version_text(std::string_view product_name, std::string_view version
 }
 
 std::string_view usage_text() noexcept { return texts::usage; }
+
+std::string refusal_text(std::string_view argument) {
+    std::string text = "ormel-desktop: ";
+    text += argument.starts_with('-') && argument != "-" ? "unknown option " : "unexpected argument ";
+    text += argument;
+    text += '\n';
+    const std::string_view usage = usage_text();
+    text += usage.substr(0, usage.find('\n') + 1);
+    return text;
+}
 
 }  // namespace ormel::policy

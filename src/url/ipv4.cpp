@@ -100,14 +100,18 @@ std::expected<std::uint32_t, parse_error> parse_ipv4(std::string_view input)
 
 std::string serialize_ipv4(std::uint32_t address)
 {
-    // At most fifteen characters, written into the string's own inline room.
-    std::array<char, 16> text{};
-    char* out = text.data();
+    // At most fifteen characters: four numbers of up to three digits, three dots. Written digit
+    // by digit, so that every index is plainly within the room.
+    std::array<char, 15> text{};
+    std::size_t size = 0;
     for (int shift = 24; shift >= 0; shift -= 8) {
-        out = std::to_chars(out, text.data() + text.size(), (address >> shift) & 0xFF).ptr;
-        if (shift != 0) *out++ = '.';
+        const unsigned part = (address >> shift) & 0xFFu;
+        if (part >= 100) text[size++] = static_cast<char>('0' + part / 100);
+        if (part >= 10) text[size++] = static_cast<char>('0' + part / 10 % 10);
+        text[size++] = static_cast<char>('0' + part % 10);
+        if (shift != 0) text[size++] = '.';
     }
-    return std::string(text.data(), out);
+    return std::string(text.data(), size);
 }
 
 }  // namespace ormel::url

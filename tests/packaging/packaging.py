@@ -22,6 +22,10 @@ import ormel_e2e as e2e  # noqa: E402
 import menu  # noqa: E402  (the menu probe and the menu as a user sees it)
 
 BUILD_DIR = os.environ["ORMEL_PACKAGING_BUILD_DIR"]
+SOURCE_DIR = os.environ["ORMEL_PACKAGING_SOURCE_DIR"]
+# The Release tree of the packaged program, inside the test tree; its build uses this many jobs.
+RELEASE_DIR = os.path.join(BUILD_DIR, "packaging-release")
+BUILD_JOBS = 4
 VERSION = os.environ["ORMEL_PACKAGING_VERSION"]
 APP_ID = "com.ormelcoaching.desktop"
 DESKTOP_ID = APP_ID + ".desktop"
@@ -38,6 +42,7 @@ TREE = {
     "share/icons/hicolor/32x32/apps/" + APP_ID + ".png": DATA,
     "share/icons/hicolor/128x128/apps/" + APP_ID + ".png": DATA,
     "share/icons/hicolor/256x256/apps/" + APP_ID + ".png": DATA,
+    "share/icons/hicolor/scalable/apps/" + APP_ID + ".svg": DATA,
     "share/man/man1/ormel-desktop.1.gz": DATA,
     "share/doc/ormel-desktop/copyright": DATA,
     "share/doc/ormel-desktop/changelog.gz": DATA,
@@ -140,12 +145,17 @@ def installed_tree(ctx):
 
         # Each icon sits in a folder of application icons that the hicolor theme lists, at the
         # size the theme says that folder holds.
+        # The scalable one is a drawing.
         theme = hicolor_dirs()
         for path in TREE:
-            m = re.fullmatch(r"share/icons/hicolor/(.+)/" + re.escape(APP_ID) + r"\.png", path)
+            m = re.fullmatch(r"share/icons/hicolor/(.+)/" + re.escape(APP_ID) + r"\.(png|svg)", path)
             if not m:
                 continue
             e2e.check(m.group(1) in theme, "the hicolor theme has no folder %s" % m.group(1))
+            if m.group(2) == "svg":
+                with open(os.path.join(prefix, path), errors="replace") as f:
+                    e2e.check("<svg" in f.read(), path + " is no SVG drawing")
+                continue
             size = theme[m.group(1)]
             e2e.check_equal(png_size(os.path.join(prefix, path)), (size, size), "pixels of " + path)
 
@@ -168,12 +178,21 @@ def installed_files_validate(ctx):
         e2e.check(page.startswith('.TH ORMEL-DESKTOP 1 ') and '"ormel-desktop %s"' % VERSION in page,
                   "the manual page's title line names another program or version: " + page.splitlines()[0])
         sections = re.findall(r"^\.SH (.+)$", page, re.M)
-        e2e.check_equal(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "ENVIRONMENT", "FILES", "EXIT STATUS"],
-                        "sections of the manual page")
-        for text in ("ORMEL_APP_URL", "$XDG_DATA_HOME/" + APP_ID, "cookies.sqlite", "$XDG_CACHE_HOME/" + APP_ID):
+        e2e.check_equal(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "FILES",
+                                   "EXIT STATUS"], "sections of the manual page")
+        for text in ("ORMEL_APP_URL", "AT_SPI_BUS_ADDRESS", "$XDG_DATA_HOME/" + APP_ID, "cookies.sqlite",
+                     "$XDG_CACHE_HOME/" + APP_ID, "\\-\\-version", "\\-\\-help", "\\-\\-gapplication\\-service",
+                     "One instance runs per session", ".B 2\n"):
             e2e.check(text in page, "the manual page does not mention " + text)
-        # The program has no options: the page must not promise any.
-        e2e.check(not re.search(r"\\-\\-|--", page), "the manual page mentions an option")
+        # The page says what the program no longer does.
+        for text in ("takes no options", "new, independent window"):
+            e2e.check(text not in page, "the manual page still says " + text)
+
+        # The desktop's own words in English, the program's own French beside them.
+        with open(entry) as f:
+            lines = f.read().splitlines()
+        e2e.check("Comment=Desktop window for the Ormel Coaching web application" in lines, "the entry's Comment")
+        e2e.check("Comment[fr]=Enveloppe de bureau Ormel Coaching" in lines, "the entry's French Comment")
         # groff reports every problem it finds in the source.
         status, out, err = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
                                 os.path.join(prefix, "share/man/man1/ormel-desktop.1.gz")],
@@ -249,10 +268,11 @@ def installed_menu_names_the_entry(ctx):
 
 # ---- the Debian package ------------------------------------------------------------------------
 
-def build_package(out):
-    """Runs CPack into `out`, where it also keeps its staging tree; returns the .deb's path."""
-    run_ok(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake")],
-           cwd=BUILD_DIR, timeout=540)
+def build_package(out, tree=BUILD_DIR):
+    """Runs CPack for the build tree `tree` into `out`, where it also keeps its staging tree;
+    returns the .deb's path."""
+    run_ok(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(tree, "CPackConfig.cmake")],
+           cwd=tree, timeout=540)
     debs = [name for name in os.listdir(out) if name.endswith(".deb")]
     e2e.check_equal(len(debs), 1, "packages written (%r)" % debs)
     return os.path.join(out, debs[0])
@@ -327,14 +347,54 @@ def package_fields_and_files(ctx):
         e2e.check(installed_kib < 2048, "the package installs 2 MiB or more (%d KiB)" % installed_kib)
 
 
+# The tags lintian may only show as overridden, each with its reason in packaging/: the static
+# command always, the missing contact address while the maintainer has none, and the French of
+# the window's own pages, which lintian reads as English.
+OVERRIDDEN = {"statically-linked-binary", "spelling-error-in-binary"}
+OVERRIDDEN_WITHOUT_CONTACT = {"malformed-contact", "syntax-error-in-debian-changelog"}
+
+
 def package_passes_lintian(ctx):
+    """The package of the Release tree built with warnings as errors (the release_build fixture):
+    lintian, with every informational and pedantic tag, shows nothing but overrides, and each
+    override carries its reason."""
     with temporary_dir() as tmp:
-        deb = build_package(os.path.join(tmp, "out"))
-        # Errors and warnings fail; informational tags are printed for the record.
-        status, out, err = run(["lintian", "--fail-on", "error,warning", "--pedantic", "--display-info", deb],
+        deb = build_package(os.path.join(tmp, "out"), RELEASE_DIR)
+        status, out, err = run(["lintian", "--fail-on", "error,warning,info,pedantic", "-I", "--pedantic", deb],
                                timeout=540)
+        shown = [l for l in out.splitlines() if re.match(r"^[A-Z]: ", l)]
+        e2e.check(status == 0 and not shown, "lintian shows tags (status %d)\n%s%s" % (status, "\n".join(shown), err))
+        # What the overrides hide, with their reasons, for the record (lintian then ends with 2).
+        _, out, _ = run(["lintian", "-I", "--pedantic", "--show-overrides", deb], timeout=540)
         print(out, end="")
-        e2e.check(status == 0, "lintian found errors or warnings (status %d)\n%s%s" % (status, out, err))
+        overridden = {l.split()[2] for l in out.splitlines() if l.startswith("O: ")}
+        maintainer = run_ok(["dpkg-deb", "--field", deb, "Maintainer"]).strip()
+        allowed = OVERRIDDEN | (set() if re.search(r"<[^<>@ ]+@[^<>@ ]+>$", maintainer) else OVERRIDDEN_WITHOUT_CONTACT)
+        e2e.check(overridden <= allowed, "overridden tags beyond the known ones: %r" % sorted(overridden - allowed))
+        # Every override sits under a comment that gives its reason.
+        for name in ("lintian-overrides", "lintian-overrides-no-contact"):
+            with open(os.path.join(SOURCE_DIR, "packaging", name)) as f:
+                previous = ""
+                for line in f.read().splitlines():
+                    if line and not line.startswith("#"):
+                        e2e.check(previous.startswith("#") or previous.startswith(PACKAGE + ":"),
+                                  "the override %r in %s has no reason above it" % (line, name))
+                    previous = line
+
+
+def release_build(ctx):
+    """The tree CPack packages, built as the README's install recipe builds it (Release), with
+    warnings as errors, in a folder of its own that later runs build on: no warning from any
+    compiler or linker."""
+    os.makedirs(RELEASE_DIR, exist_ok=True)
+    maintainer = os.environ["ORMEL_PACKAGING_MAINTAINER"]
+    run_ok(["cmake", "-S", SOURCE_DIR, "-B", RELEASE_DIR, "-DCMAKE_BUILD_TYPE=Release", "-DORMEL_WERROR=ON",
+            "-DBUILD_TESTING=OFF", "-DORMEL_BENCH=OFF", "-DORMEL_PACKAGE_MAINTAINER=" + maintainer,
+            "-DORMEL_DEFAULT_APP_URL=" + os.environ["ORMEL_PACKAGING_DEFAULT_APP_URL"]])
+    status, out, err = run(["cmake", "--build", RELEASE_DIR, "-j", str(BUILD_JOBS)], timeout=1500)
+    e2e.check(status == 0, "the Release build failed:\n%s%s" % (out[-6000:], err[-6000:]))
+    warnings = [l for l in (out + err).splitlines() if "warning" in l.lower()]
+    e2e.check(not warnings, "the Release build warns:\n" + "\n".join(warnings[:40]))
 
 
 if __name__ == "__main__":
@@ -346,4 +406,5 @@ if __name__ == "__main__":
         "installed_menu_names_the_entry": installed_menu_names_the_entry,
         "package_fields_and_files": package_fields_and_files,
         "package_passes_lintian": package_passes_lintian,
+        "release_build": release_build,
     })

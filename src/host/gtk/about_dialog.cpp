@@ -10,6 +10,7 @@ namespace ormel::host::gtk {
 namespace {
 
 constexpr const char* dialog_key = "ormel-about-dialog";
+constexpr int about_width = 360;
 
 // The open dialog, if any; GTK clears the weak pointer when the dialog is destroyed.
 [[nodiscard]] GtkWindow** open_dialog_slot(GtkApplication* app) {
@@ -60,22 +61,30 @@ void set_optional(GtkAboutDialog* dialog, void (*setter)(GtkAboutDialog*, const 
     return GTK_WINDOW(dialog);
 }
 
-// The panel's texts are selectable, and the first of them takes the focus when it opens, which
-// selects it whole: the name would show highlighted as if the user had selected it. Nothing is
-// selected until the user selects something.
-void clear_selections(GtkWidget* root) {
+// The panel's texts are selectable, and a selectable text with the focus shows a caret (the
+// first of them takes the focus when the panel opens, selected whole). The panel holds a name and
+// a version, nothing a user edits or needs to copy: no text is selectable, so none takes the focus
+// or shows a caret or a selection.
+void make_texts_plain(GtkWidget* root) {
     for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
-        if (GTK_IS_LABEL(c) && gtk_label_get_selectable(GTK_LABEL(c))) gtk_label_select_region(GTK_LABEL(c), 0, 0);
-        clear_selections(c);
+        if (GTK_IS_LABEL(c)) gtk_label_set_selectable(GTK_LABEL(c), FALSE);
+        make_texts_plain(c);
     }
 }
 
-void on_focus_widget(GObject* dialog, GParamSpec*, gpointer) {
-    guarded([&] {
-        // Only the selection that came with the focus; a later one is the user's.
-        clear_selections(GTK_WIDGET(dialog));
-        g_signal_handlers_disconnect_by_func(dialog, reinterpret_cast<gpointer>(on_focus_widget), nullptr);
-    });
+// The panel's pages sit in a stack that keeps room for the tallest of them (credits, licence,
+// which this panel never shows) and asks for a fixed height besides: the panel showed a large
+// empty area below the version. Here the stack is as tall as the page it shows, and the panel as
+// large as its content.
+void fit_to_content(GtkWidget* root) {
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+        if (GTK_IS_STACK(c)) {
+            gtk_stack_set_vhomogeneous(GTK_STACK(c), FALSE);
+            gtk_stack_set_hhomogeneous(GTK_STACK(c), FALSE);
+            gtk_widget_set_size_request(c, -1, -1);
+        }
+        fit_to_content(c);
+    }
 }
 
 }  // namespace
@@ -101,9 +110,12 @@ void show_about_dialog(gtk_host& host, const menu::about_metadata& about) {
     g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(slot));
     // While the panel has the focus, Quit and Hide still answer their keys.
     attach_application_shortcuts(host, dialog);
-    g_signal_connect(dialog, "notify::focus-widget", G_CALLBACK(on_focus_widget), nullptr);
+    make_texts_plain(GTK_WIDGET(dialog));
+    fit_to_content(GTK_WIDGET(dialog));
+    // As wide as the panel usually is, so that its title shows in full; as tall as its content.
+    gtk_window_set_default_size(dialog, about_width, -1);
+    gtk_window_set_resizable(dialog, FALSE);
     gtk_window_present(dialog);
-    clear_selections(GTK_WIDGET(dialog));
 }
 
 }  // namespace ormel::host::gtk

@@ -8,6 +8,7 @@
 #include "host/gtk/desktop.h"
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/session_bus.h"
 #include "support/environment.h"
 #include "support/startup_trace.h"
 
@@ -40,12 +41,21 @@ void gtk_host::hold_quit_signals() noexcept {
     sigprocmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
-gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld_variables)
+gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld_variables,
+                   std::vector<std::string> toolkit_arguments)
     : m_application_id(std::move(application_id)),
       m_rendering(rendering_path::choose(rendering_path::gpu_device_present(), process_environment)),
-      m_own_variables(std::move(withheld_variables)) {
+      m_own_variables(std::move(withheld_variables)),
+      m_toolkit_arguments(std::move(toolkit_arguments)) {
     // Before GTK starts and before any thread exists: the toolkit and the web engine read these
-    // variables once, and setting them later would race with other threads' getenv.
+    // variables once, and setting them later would race with other threads' getenv. The withheld
+    // ones go first: every process the engine starts would inherit them, and one as large as the
+    // kernel lets a process set for itself keeps such a process from starting at all.
+    for (const auto& v : m_own_variables) g_unsetenv(v.c_str());
+    // A bus address that leads nowhere must not stop the start, nor fill standard error.
+    const auto buses = session_bus::choose(process_environment, &session_bus::socket_at);
+    session_bus::apply(buses);
+    if (buses.toolkit_accessibility) m_own_variables.emplace_back(session_bus::toolkit_accessibility_variable);
     rendering_path::apply(m_rendering);
     for (const auto& v : m_rendering.to_set) m_own_variables.emplace_back(v.name);
     m_unusable_data_folder = check_data_folders(m_application_id);
@@ -79,7 +89,13 @@ int gtk_host::run(std::function<void()> on_ready) {
     // The loop's handlers now own both signals: one that came earlier is sent again, to them.
     if (const int early = early_quit_signal; early != 0) std::raise(early);
     trace::stage("application run");
-    const int status = g_application_run(G_APPLICATION(m_application.get()), 0, nullptr);
+    // The program's name first, as the application object expects it, then what it reads.
+    std::string program = g_get_prgname() != nullptr ? g_get_prgname() : m_application_id;
+    std::vector<char*> argv{program.data()};
+    for (auto& argument : m_toolkit_arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int status =
+        g_application_run(G_APPLICATION(m_application.get()), static_cast<int>(argv.size() - 1), argv.data());
     for (guint id : m_signal_sources) g_source_remove(id);
     m_signal_sources.clear();
     return status;

@@ -78,9 +78,12 @@ public:
     /// Chooses the rendering path for this machine and puts it into the process environment, so
     /// construct the host first thing in main, before any thread exists. `application_id` also
     /// becomes the program name before GTK starts, so that the web engine's data directories
-    /// carry it. Programs the window hands links to start without the variables named in
-    /// `withheld_variables`, as well as without those of the rendering choice.
-    explicit gtk_host(std::string application_id, std::vector<std::string> withheld_variables = {});
+    /// carry it. The variables named in `withheld_variables` (the program has read them already)
+    /// leave the process environment, so that neither the web engine's processes nor the programs
+    /// the window hands links to inherit them; those programs also start without the variables of
+    /// the rendering choice. `toolkit_arguments` go to the toolkit's application object in run().
+    explicit gtk_host(std::string application_id, std::vector<std::string> withheld_variables = {},
+                      std::vector<std::string> toolkit_arguments = {});
 
     /// Makes SIGTERM and SIGINT that arrive before run() has started end the program like a quit
     /// (status 0) once it runs, instead of killing it, then unblocks both: one that was held
@@ -145,6 +148,7 @@ private:
     // to withhold and those the rendering choice set, so that a handler starts as it would from
     // the desktop.
     std::vector<std::string> m_own_variables;
+    std::vector<std::string> m_toolkit_arguments;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitNetworkSession> m_session;
     // The website data folder that cannot be used, with the reason: the session is ephemeral.

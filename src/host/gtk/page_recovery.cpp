@@ -1,18 +1,22 @@
 // What the window shows when its page cannot be: a lost web process is reloaded after a short
 // pause until it has ended too often (then the window's own "stopped" page stays), and a main
 // frame that cannot be reached for a network reason gets the window's own offline page, which
-// tries again by itself when the network comes back and at growing intervals.
+// tries again by itself when the network comes back and at growing intervals, and as soon as
+// the server, asked every few seconds, accepts a connection again.
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/gtk/gobject_ptr.h"
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
 #include "recovery/crash_bound.h"
 #include "recovery/own_page.h"
 #include "recovery/retry_delay.h"
+#include "recovery/server_probe.h"
 
 namespace ormel::host::gtk {
 
@@ -39,6 +43,13 @@ struct page_recovery {
     // The next commit is the window's own page, not a document of the hosted application.
     bool own_page_pending = false;
     gulong network_handler = 0;
+    // Asking the server while the offline page shows: the server, the pause before the next
+    // attempt, and the attempt under way (at most one), which the state's end cancels.
+    recovery::probe_schedule probes;
+    std::optional<recovery::probe_target> probe_target;
+    guint probe_timer = 0;
+    gobject_ptr<GCancellable> probe_attempt;
+    gobject_ptr<GSocketClient> probe_client;
 
     page_recovery() = default;
     page_recovery(const page_recovery&) = delete;
@@ -46,6 +57,8 @@ struct page_recovery {
     ~page_recovery() {
         if (reload_timer != 0) g_source_remove(reload_timer);
         if (retry_timer != 0) g_source_remove(retry_timer);
+        if (probe_timer != 0) g_source_remove(probe_timer);
+        if (probe_attempt) g_cancellable_cancel(probe_attempt.get());
         if (network_handler != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler);
     }
 };
@@ -68,6 +81,8 @@ void cancel_retry(page_recovery& state) {
     if (state.retry_timer != 0) g_source_remove(std::exchange(state.retry_timer, 0));
 }
 
+void stop_probing(page_recovery& state);
+
 // ---- A lost web process -----------------------------------------------------------------------
 
 gboolean on_reload_due(gpointer data) {
@@ -87,6 +102,7 @@ gboolean on_reload_due(gpointer data) {
                          std::chrono::duration_cast<std::chrono::seconds>(recovery::crash_bound::span).count()),
                      address.c_str());
         cancel_retry(*state);
+        stop_probing(*state);
         show_own_page(*state, recovery::stopped_page(address), address);
     });
     return G_SOURCE_REMOVE;
@@ -139,15 +155,100 @@ struct failure_row {
     return std::nullopt;
 }
 
+void ask_again(page_recovery& state) {
+    state.last_attempt = g_get_monotonic_time();
+    webkit_web_view_load_uri(state.view, state.unreachable.c_str());
+}
+
 gboolean on_retry_due(gpointer data) {
     auto* state = static_cast<page_recovery*>(data);
     state->retry_timer = 0;
     guarded([&] {
         if (state->unreachable.empty()) return;
-        state->last_attempt = g_get_monotonic_time();
-        webkit_web_view_load_uri(state->view, state->unreachable.c_str());
+        state->probes.on_retry();
+        ask_again(*state);
     });
     return G_SOURCE_REMOVE;
+}
+
+// ---- Asking the server ------------------------------------------------------------------------
+
+void stop_probing(page_recovery& state) {
+    if (state.probe_timer != 0) g_source_remove(std::exchange(state.probe_timer, 0));
+    if (state.probe_attempt) g_cancellable_cancel(state.probe_attempt.get());
+    state.probe_attempt = {};
+    state.probe_target.reset();
+}
+
+gboolean on_probe_due(gpointer data);
+
+void schedule_probe(page_recovery& state) {
+    if (state.probe_timer != 0 || state.probe_attempt || !state.probe_target) return;
+    state.probe_timer = g_timeout_add_seconds(static_cast<guint>(recovery::probe_interval.count()), &on_probe_due, &state);
+}
+
+// One attempt's own data: the state is reached only while the attempt is not cancelled, and the
+// state cancels it when it ends.
+struct probe_call {
+    page_recovery* state;
+    gobject_ptr<GCancellable> attempt;
+};
+
+void on_probe_done(GObject* client, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<probe_call> call(static_cast<probe_call*>(data));
+    GError* failure = nullptr;
+    const auto connection = gobject_ptr<GSocketConnection>::adopt(
+        g_socket_client_connect_finish(G_SOCKET_CLIENT(client), result, &failure));
+    if (failure != nullptr) g_error_free(failure);
+    if (g_cancellable_is_cancelled(call->attempt.get())) return;
+    page_recovery& state = *call->state;
+    guarded([&] {
+        state.probe_attempt = {};
+        // Nothing was sent: the connection only showed that the server listens again.
+        if (connection) g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
+        if (!connection || state.unreachable.empty()) {
+            schedule_probe(state);
+            return;
+        }
+        std::fprintf(stderr, "ormel-desktop: the server of %s answers again\n", state.unreachable.c_str());
+        state.probes.on_answer();
+        state.probe_target.reset();
+        cancel_retry(state);
+        ask_again(state);
+    });
+}
+
+gboolean on_probe_due(gpointer data) {
+    auto* state = static_cast<page_recovery*>(data);
+    state->probe_timer = 0;
+    guarded([&] {
+        if (!state->probe_target || state->unreachable.empty()) return;
+        if (!state->probe_client) {
+            state->probe_client = gobject_ptr<GSocketClient>::adopt(g_socket_client_new());
+            g_socket_client_set_timeout(state->probe_client.get(), static_cast<guint>(recovery::probe_timeout.count()));
+        }
+        const auto server = gobject_ptr<GSocketConnectable>::adopt(
+            g_network_address_new(state->probe_target->host.c_str(), state->probe_target->port));
+        state->probe_attempt = gobject_ptr<GCancellable>::adopt(g_cancellable_new());
+        // The name is resolved and the connection made off the main thread's way: the answer
+        // comes back to the main loop.
+        g_socket_client_connect_async(state->probe_client.get(), server.get(), state->probe_attempt.get(),
+                                      &on_probe_done, new probe_call{state, state->probe_attempt});
+    });
+    return G_SOURCE_REMOVE;
+}
+
+void start_probing(page_recovery& state, recovery::load_failure cause) {
+    if (!state.probes.ask_while_offline(cause)) {
+        stop_probing(state);
+        return;
+    }
+    auto target = recovery::probe_target_for(cause, state.unreachable);
+    if (target != state.probe_target) {
+        stop_probing(state);
+        state.probe_target = std::move(target);
+    }
+    schedule_probe(state);
 }
 
 void show_offline(page_recovery& state, recovery::load_failure cause, std::string address, const char* detail) {
@@ -160,6 +261,7 @@ void show_offline(page_recovery& state, recovery::load_failure cause, std::strin
     state.unreachable = std::move(address);
     state.cause = cause;
     show_own_page(state, recovery::offline_page(cause, state.unreachable), state.unreachable);
+    start_probing(state, cause);
     // A certificate does not mend itself: only the user's Retry asks again.
     if (cause == recovery::load_failure::certificate) return;
     const auto delay = recovery::retry_delay(state.retry_attempt++);
@@ -214,6 +316,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                 // A document of the application is back: the offline page is over.
                 if (const char* uri = webkit_web_view_get_uri(view)) state->last_address = uri;
                 cancel_retry(*state);
+                stop_probing(*state);
+                state->probes.on_retry();
                 state->unreachable.clear();
                 state->cause.reset();
                 state->retry_attempt = 0;

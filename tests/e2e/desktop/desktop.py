@@ -117,18 +117,54 @@ def version_and_help(ctx):
     with ctx.session() as s:
         for argument, expected in (("--version", "^Ormel 0\\.1\\.1\n$"),
                                    ("--help", "^Usage: ormel-desktop .*ORMEL_APP_URL.*\n$")):
-            done = subprocess.run([ctx.binary, argument, "--ignored"], env=s.env, stdin=subprocess.DEVNULL,
+            done = subprocess.run([ctx.binary, argument], env=s.env, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=e2e.PATIENCE)
             e2e.check_equal(done.returncode, 0, "exit status of %s" % argument)
             text = done.stdout.decode()
             e2e.check(re.match(expected, text, re.S) is not None, "%s printed %r" % (argument, text))
             e2e.check_equal(done.stderr.decode(), "", "standard error of %s" % argument)
             e2e.check_equal(text.count("\n\n"), 0, "blank lines in what %s printed" % argument)
-        # Any other argument is ignored: the window opens as without it.
+
+
+def unknown_arguments_are_refused(ctx):
+    """An option or argument the program does not take: one line naming it and the usage line on
+    standard error, status 2, and no window (nothing of the desktop is touched)."""
+    usage = "Usage: ormel-desktop [--version | --help]"
+    with ctx.session() as s:
         site = site_with_pages(s, "/")
-        app = s.launch(app_url=site.url("/"), argv=["--verbose", "https://elsewhere.test/"])
-        e2e.check_equal(site.wait_event("loaded")["href"], site.url("/"), "address loaded with other arguments")
+        for argv, line in ((["--bogus"], "ormel-desktop: unknown option --bogus"),
+                           (["-x"], "ormel-desktop: unknown option -x"),
+                           (["-v"], "ormel-desktop: unknown option -v"),
+                           (["-h"], "ormel-desktop: unknown option -h"),
+                           (["--version", "--verbose"], "ormel-desktop: unknown option --verbose"),
+                           ([site.url("/")], "ormel-desktop: unexpected argument " + site.url("/"))):
+            app = s.launch(app_url=site.url("/"), argv=argv)
+            e2e.check_equal(app.wait_exit(), 2, "exit status with %r" % argv)
+            e2e.check_equal(app.stderr().splitlines(), [line, usage], "standard error with %r" % argv)
+            e2e.check_equal(open(app.stdout_path).read(), "", "standard output with %r" % argv)
+        e2e.check(not requests_for(site, "/"), "a refused start loaded the page")
+        e2e.check_equal(os.listdir(s.env["XDG_DATA_HOME"]), [], "website data of a refused start")
+
+
+def service_option_waits_for_activation(ctx):
+    """The option the desktop passes to a program it activates over the session bus: the program
+    takes its name on the bus and shows its window once it is activated there."""
+    with ctx.session() as s:
+        site = site_with_pages(s, "/")
+        app = s.launch(app_url=site.url("/"), argv=["--gapplication-service"])
+
+        def registered():
+            out = s.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                         "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                         "com.ormelcoaching.desktop"])
+            return "true" in out
+        e2e.wait_until(registered, interval=0.1, what="the program's name on the session bus")
+        e2e.check(not requests_for(site, "/"), "the service loaded its page before it was activated")
+        s.run(["gdbus", "call", "--session", "--dest", "com.ormelcoaching.desktop", "--object-path",
+               "/com/ormelcoaching/desktop", "--method", "org.freedesktop.Application.Activate", "{}"])
+        e2e.check_equal(site.wait_event("loaded")["href"], site.url("/"), "address loaded once activated")
         app.window()
+        e2e.check_equal(app.stderr(), "", "standard error of the service")
 
 
 # ---- one instance ------------------------------------------------------------------------------
@@ -320,7 +356,8 @@ def standard_error_empty_on_gl_path(ctx):
 
 
 if __name__ == "__main__":
-    e2e.main({f.__name__: f for f in (run_demo, version_and_help, second_launch_raises_the_first,
+    e2e.main({f.__name__: f for f in (run_demo, version_and_help, unknown_arguments_are_refused,
+                                      service_option_waits_for_activation, second_launch_raises_the_first,
                                       reload_keys, page_cancels_reload_key, history_keys,
                                       notice_when_no_handler, notice_when_the_address_is_too_long_to_hand_out,
                                       standard_error_empty_without_gpu,

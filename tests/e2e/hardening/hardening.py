@@ -315,6 +315,62 @@ def shell_head_has_no_body_and_post_is_refused(ctx):
                             "%s status and body length" % method)
 
 
+# ---- a careless environment ---------------------------------------------------------------------
+
+def start_address_stays_out_of_the_engines_processes(ctx):
+    """The engine's processes (web, network) start without the start address's variable: it may
+    carry a password, and one as large as a process may set for itself would stop them."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page(title="page"))
+        app = s.launch(app_url=site.url("/"))
+        site.wait_event("loaded", FIRST_LOAD)
+        children = e2e.descendants(app.pid)
+        e2e.check(len(children) >= 2, "the engine's processes among %r" % children)
+        for pid in children:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                names = [entry.split(b"=", 1)[0] for entry in f.read().split(b"\0")]
+            e2e.check(b"ORMEL_APP_URL" not in names,
+                      "ORMEL_APP_URL in the environment of %s (%d)" % (e2e.process_name(pid), pid))
+
+
+def starts_quietly_with(s, site, env=None, unset=()):
+    """Starts the program on `site` with `env` and without `unset`: the page loads in its window,
+    and closing the window ends it with status 0. Returns its standard error."""
+    app = s.launch(app_url=site.url("/"), env=env, unset=unset)
+    e2e.check_equal(site.wait_event("loaded", FIRST_LOAD)["href"], site.url("/"), "address loaded")
+    window = app.window()
+    # The engine's processes are up and its accessibility has had its say once the page drew.
+    e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the page in the window")
+    s.close_like_window_manager(window)
+    e2e.check_equal(app.wait_exit(), 0, "exit status\n" + app.stderr()[-3000:])
+    return app.stderr()
+
+
+def stale_accessibility_bus_is_dropped(ctx):
+    """An accessibility-bus address whose folder is gone: the engine's sandbox could not bind it.
+    The program says once that it drops it, and starts."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page(title="page"))
+        address = "unix:path=%s/gone/at-spi/bus_0,guid=0123456789abcdef" % s.dir
+        err = starts_quietly_with(s, site, env={"AT_SPI_BUS_ADDRESS": address})
+        e2e.check_equal(err.splitlines(),
+                        ["ormel-desktop: ignoring AT_SPI_BUS_ADDRESS, whose bus cannot be reached: " + address],
+                        "standard error")
+
+
+def start_without_a_session_bus(ctx):
+    """No session bus at all: one line of the program's own, nothing from the toolkit or the
+    engine about the buses they could not find."""
+    with ctx.session() as s:
+        site = s.serve()
+        site.add_page("/", nav.page(title="page"))
+        err = starts_quietly_with(s, site, unset=("DBUS_SESSION_BUS_ADDRESS",))
+        e2e.check_equal(err.splitlines(), ["ormel-desktop: no session bus; accessibility is off for this run"],
+                        "standard error")
+
+
 # ---- the offline page --------------------------------------------------------------------------
 
 def free_port():
@@ -335,14 +391,21 @@ def offline_page_for(address, cause):
     return scenario
 
 
-def offline_then_served(s):
-    """Starts the program on a port nobody listens on; once it shows the offline page, a server
-    starts there. Returns the window and the server."""
+def offline_on_a_free_port(s):
+    """Starts the program on a port nobody listens on and waits for its offline page. Returns the
+    program, its window and the port."""
     port = free_port()
     app = s.launch(app_url="http://127.0.0.1:%d/" % port)
     window = app.window()
     wait_stderr(app, "cannot reach")
     e2e.wait_until(lambda: shows_own_page(s, window), interval=0.2, what="the offline page to show")
+    return app, window, port
+
+
+def offline_then_served(s):
+    """Starts the program on a port nobody listens on; once it shows the offline page, a server
+    starts there. Returns the window and the server."""
+    _, window, port = offline_on_a_free_port(s)
     site = s.serve(port)
     site.add_page("/", nav.page(title="back"))
     return window, site
@@ -362,6 +425,37 @@ def offline_page_reloads_by_itself_once_the_server_listens(ctx):
         e2e.check_equal(site.wait_event("loaded", e2e.PATIENCE + 60)["href"], site.url("/"),
                         "address loaded by itself")
         e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the offline page to go")
+
+
+# Longer than the page's own retries take to grow past half a minute apart: after 35 s offline
+# the next of them is due some 27 s later.
+GONE_FOR = 35
+
+
+def returning_server_is_seen_within_seconds(ctx):
+    """A server gone for a while comes back: the program, which asks it every few seconds, loads
+    the page as soon as it answers, long before the page's own next retry."""
+    with ctx.session() as s:
+        app, window, port = offline_on_a_free_port(s)
+        offline_since = time.monotonic()
+        # The premise of the scenario, not a wait for anything: the server stays away this long.
+        time.sleep(max(0.0, GONE_FOR - (time.monotonic() - offline_since)))
+        site = s.serve(port)
+        site.add_page("/", nav.page(title="back"))
+        back = time.monotonic()
+        e2e.check_equal(site.wait_event("loaded")["href"], site.url("/"), "address loaded once the server is back")
+        print("the page was back %.1f s after the server, which was gone %.0f s" % (time.monotonic() - back, back - offline_since))
+        e2e.check("the server of http://127.0.0.1:%d/ answers again" % port in app.stderr(),
+                  "the program saw the server answer: %s" % app.stderr()[-2000:])
+        e2e.wait_until(lambda: not shows_own_page(s, window), interval=0.2, what="the offline page to go")
+
+
+def offline_window_closes_while_the_server_is_asked(ctx):
+    """Closing the window while the program asks an absent server ends it with status 0."""
+    with ctx.session() as s:
+        app, window, port = offline_on_a_free_port(s)
+        s.close_like_window_manager(window)
+        e2e.check_equal(app.wait_exit(), 0, "exit status\n" + app.stderr()[-2000:])
 
 
 def untrusted_certificate_shows_the_certificate_page(ctx):
@@ -445,6 +539,9 @@ SCENARIOS = {
     "sigterm_once_the_program_handles_it_ends_with_status_0": sigterm_once_the_program_handles_it_ends_with_status_0,
     "quit_signals_are_blocked_nowhere_once_started": quit_signals_are_blocked_nowhere_once_started,
     "shell_head_has_no_body_and_post_is_refused": shell_head_has_no_body_and_post_is_refused,
+    "start_address_stays_out_of_the_engines_processes": start_address_stays_out_of_the_engines_processes,
+    "stale_accessibility_bus_is_dropped": stale_accessibility_bus_is_dropped,
+    "start_without_a_session_bus": start_without_a_session_bus,
     "offline_page_for_a_refused_connection": offline_page_for(lambda ctx: "http://127.0.0.1:%d/" % free_port(),
                                                               "the server does not answer"),
     "offline_page_for_an_unresolvable_host": offline_page_for(lambda ctx: "http://ormel-nowhere.invalid/",
@@ -452,6 +549,8 @@ SCENARIOS = {
     "retry_loads_the_page_once_the_server_listens": retry_loads_the_page_once_the_server_listens,
     "offline_page_reloads_by_itself_once_the_server_listens": offline_page_reloads_by_itself_once_the_server_listens,
     "policy_cancelled_page_shows_no_offline_page": policy_cancelled_page_shows_no_offline_page,
+    "returning_server_is_seen_within_seconds": returning_server_is_seen_within_seconds,
+    "offline_window_closes_while_the_server_is_asked": offline_window_closes_while_the_server_is_asked,
     "untrusted_certificate_shows_the_certificate_page": untrusted_certificate_shows_the_certificate_page,
     "read_only_home_shows_the_page_with_an_ephemeral_session": read_only_home_shows_the_page_with_an_ephemeral_session,
 }

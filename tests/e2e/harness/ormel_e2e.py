@@ -395,10 +395,10 @@ class Session:
         wait_until(take, 4 * PATIENCE, 0.2, "the other e2e run on port %d to finish" % port)
         self._port_locks.append(lock)
 
-    def launch(self, app_url=None, binary=None, env=None, unset_app_url=False, argv=()):
+    def launch(self, app_url=None, binary=None, env=None, unset_app_url=False, argv=(), unset=()):
         """Starts the program, with the arguments `argv`. `app_url` (str or bytes) becomes
-        ORMEL_APP_URL."""
-        full_env = {k.encode(): v.encode() for k, v in self.env.items()}
+        ORMEL_APP_URL; the variables named in `unset` are left out of its environment."""
+        full_env = {k.encode(): v.encode() for k, v in self.env.items() if k not in unset}
         if app_url is not None and not unset_app_url:
             full_env[b"ORMEL_APP_URL"] = app_url if isinstance(app_url, bytes) else app_url.encode()
         for k, v in (env or {}).items():

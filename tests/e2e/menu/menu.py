@@ -178,6 +178,10 @@ def parse_probe(out):
             about["labels"].append(fields[1])
         elif fields[0] == "about-logo":
             about["logo"] = fields[1]
+        elif fields[0] == "about-focus":
+            about["focus"] = fields[1]
+        elif fields[0] == "about-below":
+            about["below"] = int(fields[1])
         elif fields[0] == "about-selected":
             about.setdefault("selected", []).append(fields[1])
         elif fields[0] == "about-count":
@@ -230,6 +234,10 @@ def about_panel_contents(ctx):
         # The application's own icon, and no text shown as if selected.
         e2e.check_equal(about.get("logo"), "com.ormelcoaching.desktop", "the About panel's icon")
         e2e.check_equal(about.get("selected", []), [], "texts shown selected in the About panel")
+        # No text takes the focus, so none shows a caret; the panel ends below its version, where
+        # the panel's own margins are (a few pixels, far less than a line of text and its gap).
+        e2e.check_equal(about.get("focus"), "none", "what has the focus in the About panel")
+        e2e.check(0 <= about.get("below", -1) <= 24, "room below the About panel's last text: %r" % about.get("below"))
 
 
 def about_from_the_menu(ctx):

@@ -9,7 +9,9 @@
 //   about-title <window title>
 //   about-label <text>
 //   about-logo <icon name, or empty>
+//   about-focus <type of the widget that has the focus in the About panel, or none>
 //   about-selected <text of a label that shows a selection>
+//   about-below <pixels of the panel's content below its last text>
 //   about-count <number of About windows after choosing About twice>
 //   done
 //
@@ -18,6 +20,7 @@
 //   notices <number shown> <text of the first shown, or empty>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -155,6 +158,27 @@ private:
         return found;
     }
 
+    // The lowest edge of the mapped texts in `root`, in the coordinates of `window`.
+    static float lowest_text(GtkWidget* root, GtkWidget* window) {
+        float lowest = 0;
+        for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+            graphene_rect_t bounds;
+            if (GTK_IS_LABEL(c) && gtk_widget_get_mapped(c) && gtk_widget_compute_bounds(c, window, &bounds)) {
+                lowest = std::max(lowest, bounds.origin.y + bounds.size.height);
+            }
+            lowest = std::max(lowest, lowest_text(c, window));
+        }
+        return lowest;
+    }
+
+    // The height of the panel's content below its last text.
+    static int room_below_texts(GtkWindow* about) {
+        GtkWidget* content = gtk_window_get_child(about);
+        graphene_rect_t bounds;
+        if (content == nullptr || !gtk_widget_compute_bounds(content, GTK_WIDGET(about), &bounds)) return -1;
+        return static_cast<int>(bounds.origin.y + bounds.size.height - lowest_text(content, GTK_WIDGET(about)));
+    }
+
     bool step() {
         if (++m_ticks > 300) fail("timed out in step " + std::to_string(m_step));
         switch (m_step) {
@@ -209,11 +233,14 @@ private:
                 m_step = 5;
                 return true;
             }
-            case 5: {  // once a widget in it has the focus, what it shows selected
-                if (gtk_window_get_focus(m_about) == nullptr) return true;
+            case 5: {  // what has the focus once the panel is shown, what shows selected, its room
+                // GTK gives a window its first focus as it shows it: what has it now keeps it.
+                GtkWidget* focus = gtk_window_get_focus(m_about);
+                line({"about-focus", focus != nullptr ? G_OBJECT_TYPE_NAME(focus) : "none"});
                 std::vector<std::string> selected;
                 selected_labels(GTK_WIDGET(m_about), selected);
                 for (const std::string& t : selected) line({"about-selected", t});
+                line({"about-below", std::to_string(room_below_texts(m_about))});
                 gtk_window_destroy(m_about);
                 m_step = 6;
                 return true;

@@ -32,6 +32,34 @@ TEST_P(offline_pages, name_the_cause_and_the_address_and_offer_retry) {
     EXPECT_EQ(page.find("de lui-même") != std::string::npos, GetParam().retries_by_itself);
 }
 
+// The style rule of the class of the element whose text starts at `at`; empty when it has none.
+std::string rule_of_element_at(const std::string& page, std::size_t at) {
+    const std::size_t tag = page.rfind('<', at);
+    const std::size_t open = page.find("class=\"", tag);
+    if (tag == std::string::npos || open == std::string::npos || open > at) return {};
+    const std::size_t name = open + 7;
+    std::string selector(1, '.');
+    selector += page.substr(name, page.find('"', name) - name);
+    selector += '{';
+    const std::size_t rule = page.find(selector);
+    if (rule == std::string::npos) return {};
+    return page.substr(rule, page.find('}', rule) - rule + 1);
+}
+
+// An address may break anywhere, words may not: a note cut inside a word reads as two.
+TEST_P(offline_pages, break_the_address_anywhere_and_the_words_between_words) {
+    const std::string page = recovery::offline_page(GetParam().cause, "https://app.example.test/");
+    const std::size_t address = page.find(">https://app.example.test/</p>") + 1;
+    EXPECT_NE(rule_of_element_at(page, address).find("break-all"), std::string::npos);
+    for (const char* breaking : {"break-all", "anywhere"}) {
+        for (const char* words : {"Le ", "Pas ", "Serveur ", "Cet ", "Un nouvel", "Si le"}) {
+            const std::size_t at = page.find(std::string(">") + words);
+            if (at == std::string::npos) continue;
+            EXPECT_EQ(rule_of_element_at(page, at + 1).find(breaking), std::string::npos) << words;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     causes, offline_pages,
     testing::Values(offline_case{"no_network", load_failure::no_network, "Pas de connexion au réseau", true},
