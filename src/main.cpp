@@ -12,8 +12,8 @@
 #include "manifest/manifest.h"
 #include "opener/extension.h"
 #include "policy/command_line.h"
-#include "policy/main_window.h"
 #include "policy/start_url.h"
+#include "program/main_window.h"
 #include "shell/app.h"
 #include "shell/builder.h"
 #include "shell/stack_thread.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (!builder) fatal(builder.error().description);
 
     builder->add_extension(opener::make_extension());
-    builder->set_setup([start_url = *start_url](shell::app& app) { return policy::create_main_window(app, start_url); });
+    builder->set_setup([start_url = *start_url](shell::app& app) { return program::create_main_window(app, start_url); });
 
     // The manifest is built on a thread of its own with a large stack; start-up goes on only
     // with the finished record.

@@ -4,7 +4,7 @@
 #include "bridge/json_text.h"
 #include "bridge/script_list.h"
 #include "bridge/scripts.h"
-#include "bridge/template.h"
+#include "support/placeholders.h"
 
 namespace ormel::bridge {
 
@@ -14,14 +14,14 @@ std::string listen_script(std::string_view event, std::uint32_t event_id, const 
     const std::string id = std::to_string(event_id);
     const std::string target_text = json_text(target_json(target));
     const std::string handler = std::to_string(handler_id);
-    const placeholder_value values[] = {
+    const support::placeholder_value values[] = {
         {"__RAW_listeners_object_name__", listeners_object_global},
         {"__RAW_event_name__", name},
         {"__RAW_event_id__", id},
         {"__RAW_target__", target_text},
         {"__RAW_handler_id__", handler},
     };
-    return fill_placeholders(scripts::event_listen, values);
+    return support::fill_placeholders(scripts::event_listen, values);
 }
 
 std::string delivery_script(std::string_view event, std::string_view payload_json,
@@ -33,17 +33,17 @@ std::string delivery_script(std::string_view event, std::string_view payload_jso
         id_list += std::to_string(ids[i]);
     }
     id_list += ']';
-    const placeholder_value values[] = {
+    const support::placeholder_value values[] = {
         {"__RAW_listeners_function_name__", listeners_function_global},
         {"__RAW_event_name__", name},
         {"__RAW_payload__", payload_json},
         {"__RAW_ids__", id_list},
     };
-    return fill_placeholders(scripts::event_delivery, values);
+    return support::fill_placeholders(scripts::event_delivery, values);
 }
 
 std::string event_plugin_script() {
-    return fill_placeholder(scripts::event_plugin, "__RAW_listeners_object_name__", listeners_object_global);
+    return support::fill_placeholder(scripts::event_plugin, "__RAW_listeners_object_name__", listeners_object_global);
 }
 
 }  // namespace ormel::bridge

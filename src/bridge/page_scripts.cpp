@@ -4,6 +4,7 @@
 
 #include "bridge/scripts.h"
 #include "bridge/template.h"
+#include "support/placeholders.h"
 
 namespace ormel::bridge {
 
@@ -13,7 +14,7 @@ std::expected<std::string, error> with_value(std::string_view text, std::string_
                                              const nlohmann::json& value) {
     auto filled = template_value(value);
     if (!filled) return std::unexpected(filled.error());
-    return fill_placeholder(text, placeholder, *filled);
+    return support::fill_placeholder(text, placeholder, *filled);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "bridge/json_text.h"
 #include "bridge/scripts.h"
 #include "bridge/template.h"
+#include "support/placeholders.h"
 
 namespace ormel::bridge {
 namespace {
@@ -21,7 +22,7 @@ std::expected<std::string, error> fill(std::string_view text, std::span<const fi
     std::string out(text);
     for (const filling& f : fillings) {
         if (!f.value) return std::unexpected(f.value.error());
-        out = fill_placeholder(out, f.name, *f.value);
+        out = support::fill_placeholder(out, f.name, *f.value);
     }
     return out;
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "bridge/template.h"
 #include "recovery/own_page_template.h"
+#include "support/placeholders.h"
 
 namespace ormel::recovery {
 namespace {
@@ -69,7 +69,7 @@ constexpr page_words stopped_words{
         {"__OWN_PAGE_note__", escape_html(words.note)},
     }};
     std::string page(pages::own_page);
-    for (const auto& s : slots) page = bridge::fill_placeholder(page, s.name, s.value);
+    for (const auto& s : slots) page = support::fill_placeholder(page, s.name, s.value);
     return page;
 }
 

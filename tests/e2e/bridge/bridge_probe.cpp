@@ -40,8 +40,8 @@
 #include "manifest/manifest.h"
 #include "manifest/permission_catalogue.h"
 #include "opener/extension.h"
-#include "policy/main_window.h"
 #include "policy/start_url.h"
+#include "program/main_window.h"
 #include "shell/builder.h"
 
 namespace {
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
             return {};
         });
     } else {
-        builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
+        builder->set_setup([start = *start](shell::app& app) { return program::create_main_window(app, start); });
     }
 
     auto manifest = manifest::build();

@@ -13,8 +13,8 @@
 #include "manifest/manifest.h"
 #include "manifest/permission_catalogue.h"
 #include "opener/extension.h"
-#include "policy/main_window.h"
 #include "policy/start_url.h"
+#include "program/main_window.h"
 #include "shell/builder.h"
 
 namespace {
@@ -51,7 +51,7 @@ int main() {
     auto builder = shell::builder::create();
     if (!builder) fail(builder.error().description);
     builder->add_extension(opener::make_extension());
-    builder->set_setup([start = *start](shell::app& app) { return policy::create_main_window(app, start); });
+    builder->set_setup([start = *start](shell::app& app) { return program::create_main_window(app, start); });
 
     auto manifest = manifest::build();
     if (!manifest) fail(manifest.error().description);

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "host/gtk/gtk_host.h"
-#include "policy/main_window.h"
+#include "program/main_window.h"
 #include "manifest/manifest.h"
 #include "shell/builder.h"
 #include "policy/start_url.h"
@@ -313,7 +313,7 @@ int main() {
     auto notices = std::make_unique<notice_reader>(host.application());
     const bool read_notices = std::string_view(g_getenv("ORMEL_E2E_PROBE_NOTICES") ? g_getenv("ORMEL_E2E_PROBE_NOTICES") : "") == "1";
     builder->set_setup([start = *start, &reader, &notices, read_notices](shell::app& app) {
-        auto made = policy::create_main_window(app, start);
+        auto made = program::create_main_window(app, start);
         if (made && read_notices) {
             notices->start();
         } else if (made) {

@@ -8,10 +8,11 @@
 #include "bridge/json_text.h"
 #include "bridge/template.h"
 #include "row_name.h"
+#include "support/placeholders.h"
 
 namespace {
 
-using ormel::bridge::fill_placeholder;
+using ormel::support::fill_placeholder;
 using ormel::bridge::template_value;
 
 struct template_row {

@@ -1,4 +1,4 @@
-#include "policy/main_window.h"
+#include "program/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct fixture : test_support::app_fixture {
 
 TEST(main_window, is_described_as_the_program_shows_it) {
     fixture f;
-    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    ASSERT_TRUE(program::create_main_window(*f.app, f.start).has_value());
     const auto& w = f.created();
     EXPECT_EQ(w.options.label, "main");
     EXPECT_EQ(w.webview.label, "main");
@@ -38,8 +38,8 @@ TEST(main_window, is_described_as_the_program_shows_it) {
 
 TEST(main_window, a_second_window_named_main_is_the_creation_error) {
     fixture f;
-    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
-    auto again = policy::create_main_window(*f.app, f.start);
+    ASSERT_TRUE(program::create_main_window(*f.app, f.start).has_value());
+    auto again = program::create_main_window(*f.app, f.start);
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(again.error().description, "a window with label `main` already exists");
 }
@@ -47,7 +47,7 @@ TEST(main_window, a_second_window_named_main_is_the_creation_error) {
 TEST(main_window, a_platform_failure_is_returned_unchanged) {
     fixture f;
     f.host.fail_next_create = "the web view could not be created";
-    auto created = policy::create_main_window(*f.app, f.start);
+    auto created = program::create_main_window(*f.app, f.start);
     ASSERT_FALSE(created.has_value());
     EXPECT_EQ(created.error().description, "the web view could not be created");
 }
@@ -76,7 +76,7 @@ class main_window_navigation : public ::testing::TestWithParam<navigation_case> 
 // Only cases that stay inside: an outside target would start the desktop's real handler.
 TEST_P(main_window_navigation, keeps_the_application_inside) {
     fixture f;
-    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    ASSERT_TRUE(program::create_main_window(*f.app, f.start).has_value());
     EXPECT_EQ(f.created().webview.on_navigation(GetParam().request), GetParam().expected);
 }
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(main_window, an_internal_new_window_loads_in_main_after_the_answer) {
     fixture f;
-    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    ASSERT_TRUE(program::create_main_window(*f.app, f.start).has_value());
     auto answer = f.created().webview.on_new_window(popup("https://app.example.test/popup"));
     EXPECT_EQ(answer, host::new_window_decision::deny);
     EXPECT_TRUE(f.host.navigations.empty()) << "the navigation waits for the loop";
@@ -105,7 +105,7 @@ TEST(main_window, an_internal_new_window_loads_in_main_after_the_answer) {
 
 TEST(main_window, a_new_window_without_address_loads_about_blank_in_main) {
     fixture f;
-    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    ASSERT_TRUE(program::create_main_window(*f.app, f.start).has_value());
     EXPECT_EQ(f.created().webview.on_new_window(popup("")), host::new_window_decision::deny);
     f.host.run_posted();
     ASSERT_EQ(f.host.navigations.size(), 1u);
@@ -121,7 +121,7 @@ host::navigation_request outside(std::string url, bool gesture) {
 // The fake host only records what would be handed out.
 TEST(main_window, a_page_hands_out_one_address_per_document_without_a_click) {
     fixture f;
-    ASSERT_TRUE(policy::create_main_window(*f.app, f.start).has_value());
+    ASSERT_TRUE(program::create_main_window(*f.app, f.start).has_value());
     auto& webview = f.created().webview;
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(webview.on_navigation(outside("https://elsewhere.test/" + std::to_string(i), false)),

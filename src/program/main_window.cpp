@@ -1,4 +1,4 @@
-#include "policy/main_window.h"
+#include "program/main_window.h"
 
 #include <cstdio>
 #include <memory>
@@ -8,12 +8,12 @@
 #include "policy/media_permission.h"
 #include "policy/navigation.h"
 
-namespace ormel::policy {
+namespace ormel::program {
 
 namespace {
 
 // What the policy may ask of the running shell, through this callback's own handle.
-shell_actions actions_for(shell::app_handle app) {
+policy::shell_actions actions_for(shell::app_handle app) {
     return {
         .open_url = [app](std::string_view target) { return app->platform().open_with_default_handler(target); },
         .navigate_main_later =
@@ -38,7 +38,7 @@ public:
     ~handout_gate() { report(m_limit.start_document()); }
 
     [[nodiscard]] bool admit(bool user_gesture) {
-        return m_limit.admit(user_gesture, handout_limit::clock::now());
+        return m_limit.admit(user_gesture, policy::handout_limit::clock::now());
     }
     void start_document() { report(m_limit.start_document()); }
 
@@ -51,12 +51,12 @@ private:
                      held_back, held_back == 1 ? "" : "es");
     }
 
-    handout_limit m_limit;
+    policy::handout_limit m_limit;
 };
 
 // `actions` whose hand-outs pass the window's limit, for one request made with or without a
 // user gesture.
-shell_actions limited(const shell_actions& actions, handout_gate& gate, bool user_gesture) {
+policy::shell_actions limited(const policy::shell_actions& actions, handout_gate& gate, bool user_gesture) {
     return {
         .open_url = [&actions, &gate, user_gesture](std::string_view target) -> std::expected<void, error> {
             // Held back on purpose, and counted on standard error: nothing to tell the user.
@@ -76,25 +76,25 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
     auto limit = std::make_shared<handout_gate>();
     host::navigation_callback on_navigation = [reference = start_url, actions = actions_for(app.handle()),
                                                limit](const host::navigation_request& request) {
-        return judge_navigation(request, [&](const url::url& target) {
+        return policy::judge_navigation(request, [&](const url::url& target) {
             return policy::on_navigation(reference, limited(actions, *limit, request.user_gesture), target);
         });
     };
     host::new_window_callback on_new_window = [reference = start_url, actions = actions_for(app.handle()),
                                                limit](const host::new_window_request& request) {
-        return judge_new_window(request, [&](const url::url& target, const host::window_features& features) {
+        return policy::judge_new_window(request, [&](const url::url& target, const host::window_features& features) {
             return policy::on_new_window(reference, limited(actions, *limit, request.user_gesture), target,
                                          features);
         });
     };
     // Camera and microphone only while the view shows the hosted application.
     host::media_callback on_media_request = [reference = start_url](const host::media_request& request) {
-        return decide_media(reference, request);
+        return policy::decide_media(reference, request);
     };
     // Notifications likewise: the hosted application tells the user of news while hidden.
     host::notification_callback on_notification_request =
         [reference = start_url](const host::notification_request& request) {
-            return decide_notification(reference, request);
+            return policy::decide_notification(reference, request);
         };
 
     host::window_options window{
@@ -124,4 +124,4 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
     return {};
 }
 
-}  // namespace ormel::policy
+}  // namespace ormel::program

@@ -9,7 +9,7 @@
 #include "support/error.h"
 #include "url/url.h"
 
-namespace ormel::policy {
+namespace ormel::program {
 
 inline constexpr std::string_view main_window_label = "main";
 inline constexpr std::string_view main_window_title = "Ormel Coaching";
@@ -20,4 +20,4 @@ inline constexpr host::size main_window_min_size{900, 600};
 /// new-window and capture callbacks attached. Returns the creation error unchanged.
 [[nodiscard]] std::expected<void, error> create_main_window(shell::app& app, const url::url& start_url);
 
-}  // namespace ormel::policy
+}  // namespace ormel::program
