@@ -6,6 +6,7 @@
 // host/gtk/ maps it onto a toolkit. Every member is called on the main thread unless it says
 // otherwise.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -157,6 +158,22 @@ struct drag_event {
 /// the drag.
 using drag_callback = std::function<void(const drag_event&)>;
 
+/// Why a main frame's page could not be reached, as the network tells it.
+enum class load_failure {
+    no_network,        ///< the computer has no route to any network
+    host_not_found,    ///< the server's name resolves to no address
+    no_answer,         ///< the server refused, closed or timed out the connection
+    certificate,       ///< the server's certificate is not trusted; the page is never loaded
+};
+
+/// A main-frame load that failed for a reason of the network's.
+struct load_failure_report {
+    std::string url;                   ///< the address that could not be loaded
+    load_failure cause = load_failure::no_answer;
+    std::string detail;                ///< the platform's own words for it, for the log
+    bool network_available = true;     ///< whether the desktop says a network is there
+};
+
 /// The web view inside a window.
 struct webview_options {
     std::string label;
@@ -173,6 +190,17 @@ struct webview_options {
     /// A new document has started in the view's main frame (its load has committed). Unset:
     /// nobody is told.
     std::function<void()> on_document_started;
+    /// The view's web process has ended (it crashed or was killed); the view shows nothing until
+    /// it is reloaded. Unset: the engine's own handling.
+    std::function<void()> on_process_ended;
+    /// A main-frame load failed for a reason of the network's. Set: the engine shows no error
+    /// page of its own, the callback decides what stands in. Unset: the engine's own.
+    std::function<void(const load_failure_report&)> on_load_failed;
+    /// The desktop's network became available, or stopped being. Unset: nobody is told.
+    std::function<void(bool available)> on_network_changed;
+    /// The user asked for a page: a navigation with a gesture (a click, a button of the page) or
+    /// a reload from the keyboard or the menu. Unset: nobody is told.
+    std::function<void()> on_user_navigation;
     /// Set: the back and forward buttons reach this callback and never the engine. Unset: the
     /// engine's own handling.
     history_button_callback on_history_button;
@@ -316,6 +344,9 @@ struct window_icon {
 
 using task = std::move_only_function<void()>;
 
+/// Names a timer or a server probe while it is pending; never 0.
+using pending_id = std::uint64_t;
+
 /// A desktop platform. One per process.
 class host {
 public:
@@ -332,6 +363,21 @@ public:
     /// Queues `task` to run on the main thread, in posting order. Callable from any thread.
     virtual void post(task work) = 0;
 
+    /// Runs `work` once on the main thread after `delay`, unless cancel_timer is called first.
+    [[nodiscard]] virtual pending_id start_timer(std::chrono::milliseconds delay, task work) = 0;
+    /// Cancels a timer that has not run yet. Only ids of pending timers may be passed.
+    virtual void cancel_timer(pending_id timer) = 0;
+
+    /// Asks whether `server` (a host name or address, an IPv6 address without brackets) accepts a
+    /// connection on `port`: nothing is sent, the connection is closed at once, and no answer
+    /// within `timeout` counts as none. `answered` gets the result later on the main thread,
+    /// unless cancel_probe is called first.
+    [[nodiscard]] virtual pending_id probe_server(std::string server, std::uint16_t port,
+                                                  std::chrono::seconds timeout,
+                                                  std::move_only_function<void(bool accepted)> answered) = 0;
+    /// Cancels a probe whose answer has not come yet. Only ids of pending probes may be passed.
+    virtual void cancel_probe(pending_id probe) = 0;
+
     /// Serves `scheme` for every web view created afterwards. Register before creating views.
     [[nodiscard]] virtual std::expected<void, error> register_scheme(std::string scheme,
                                                                      scheme_options options,
@@ -347,6 +393,18 @@ public:
     /// Loads `url` in the web view labelled `webview`.
     [[nodiscard]] virtual std::expected<void, error> navigate(std::string_view webview,
                                                               std::string_view url) = 0;
+
+    /// Loads the web view's current address again.
+    [[nodiscard]] virtual std::expected<void, error> reload(std::string_view webview) = 0;
+
+    /// Shows `html`, a page of the program's own, in the web view in place of `url`: the view's
+    /// address stays `url`, so that reloading the page asks for `url` again.
+    [[nodiscard]] virtual std::expected<void, error> show_own_page(std::string_view webview, std::string_view html,
+                                                                   std::string_view url) = 0;
+
+    /// The address the web view shows or loads; empty when it has none (its process is gone
+    /// before a load has committed).
+    [[nodiscard]] virtual std::string current_url(std::string_view webview) = 0;
 
     /// Evaluates `script` in the main frame of the web view labelled `webview`; the result is
     /// not reported.

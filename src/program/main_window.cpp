@@ -116,6 +116,11 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         // The shell attaches the page calls' channel, the history buttons and drags itself.
         .on_channel_message = {},
         .on_document_started = [limit] { limit->start_document(); },
+        // The shell attaches the page's recovery itself.
+        .on_process_ended = {},
+        .on_load_failed = {},
+        .on_network_changed = {},
+        .on_user_navigation = {},
         .on_history_button = {},
         .on_drag = {},
     };

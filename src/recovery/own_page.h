@@ -6,15 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
+
 namespace ormel::recovery {
 
-/// Why the main frame's page could not be reached, as far as the network tells.
-enum class load_failure {
-    no_network,        ///< the computer has no route to any network
-    host_not_found,    ///< the server's name resolves to no address
-    no_answer,         ///< the server refused, closed or timed out the connection
-    certificate,       ///< the server's certificate is not trusted; the page is never loaded
-};
+/// Why the main frame's page could not be reached: the host's word for it.
+using load_failure = host::load_failure;
 
 /// The page shown once the page's web process has stopped too often: it says so, names
 /// `address`, and its Reload button loads `address` again.

@@ -4,6 +4,7 @@
 #include "bridge/drag_event.h"
 #include "bridge/json_text.h"
 #include "bridge/page_scripts.h"
+#include "recovery/page_recovery.h"
 #include "shell/dispatch.h"
 #include "support/startup_trace.h"
 
@@ -47,6 +48,20 @@ app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, s
       m_tasks(task_pool::default_size()) {}
 
 app::~app() = default;
+
+void app::attach_recovery(host::webview_options& webview) {
+    // Held by the view's callbacks, so it ends with the view, and its timers with it.
+    auto recovery = std::make_shared<recovery::page_recovery>(m_host, webview.label);
+    webview.on_process_ended = [recovery] { recovery->on_process_ended(); };
+    webview.on_load_failed = [recovery](const host::load_failure_report& report) { recovery->on_load_failed(report); };
+    webview.on_network_changed = [recovery](bool available) { recovery->on_network_changed(available); };
+    webview.on_user_navigation = [recovery] { recovery->on_user_navigation(); };
+    webview.on_document_started = [recovery, next = forgetting_listeners(webview.label,
+                                                                         std::move(webview.on_document_started))] {
+        recovery->on_document_started();
+        next();
+    };
+}
 
 const extension* app::find_extension(std::string_view name) const {
     for (const auto& e : m_extensions) {
@@ -155,7 +170,7 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
     }
 
     webview.on_navigation = with_extension_vetoes(std::move(webview.on_navigation));
-    webview.on_document_started = forgetting_listeners(webview.label, std::move(webview.on_document_started));
+    attach_recovery(webview);
     host::window_events events = window_events_for(window.label, webview.label);
 
     std::string window_label = window.label;

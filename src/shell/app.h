@@ -128,6 +128,9 @@ public:
 private:
     /// `callback`, then every extension's navigation hook: each may cancel what the one before allowed.
     host::navigation_callback with_extension_vetoes(host::navigation_callback callback);
+    /// Gives `webview` the recovery of its page: what it shows when its web process is lost or its
+    /// page cannot be reached; then, on each new document, the listeners of the old one are forgotten.
+    void attach_recovery(host::webview_options& webview);
     /// Registers the `shell` and `ipc` schemes with the host the first time a web view is made.
     [[nodiscard]] std::expected<void, error> ensure_schemes();
     /// The scripts of a new web view, in injection order.

@@ -181,6 +181,22 @@ gboolean gtk_host::drain_posted(gpointer self) {
     return G_SOURCE_REMOVE;
 }
 
+pending_id gtk_host::start_timer(std::chrono::milliseconds delay, task work) {
+    // The source owns the work and drops it when it has run or is removed.
+    const auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(delay.count(), 0));
+    return g_timeout_add_full(
+        G_PRIORITY_DEFAULT, interval,
+        [](gpointer data) -> gboolean {
+            guarded([data] { (*static_cast<task*>(data))(); });
+            return G_SOURCE_REMOVE;
+        },
+        new task(std::move(work)), [](gpointer data) { delete static_cast<task*>(data); });
+}
+
+void gtk_host::cancel_timer(pending_id timer) {
+    g_source_remove(static_cast<guint>(timer));
+}
+
 std::expected<void, error> gtk_host::install_menu(const menu::menu_bar& menu) {
     return install_menu_bar(*this, menu);
 }

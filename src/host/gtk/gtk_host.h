@@ -3,7 +3,8 @@
 // The implementation is split by concern: application.cpp (application, main loop, signals, the
 // desktop's services), window.cpp (native windows), web_view.cpp (web views, network session,
 // scripts, the engine's decisions), web_view_behaviours.cpp (settings, responses, downloads,
-// capture), page_recovery.cpp (a lost web process, the offline page), web_view_input.cpp
+// capture), page_reports.cpp (what the view says of its page), server_probe.cpp (asking a server
+// whether it accepts a connection), web_view_input.cpp
 // (back/forward buttons, drags), file_chooser.cpp, notice.cpp, menu_bar.cpp, about_dialog.cpp,
 // appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a
 // window tells the core while open).
@@ -47,6 +48,10 @@ struct view_entry {
     notification_callback on_notification_request;
     channel_message_callback on_channel_message;
     std::function<void()> on_document_started;
+    std::function<void()> on_process_ended;
+    std::function<void(const load_failure_report&)> on_load_failed;
+    std::function<void(bool)> on_network_changed;
+    std::function<void()> on_user_navigation;
     history_button_callback on_history_button;
     drag_callback on_drag;
     window_events events;
@@ -105,6 +110,15 @@ public:
                                              window_events events) override;
     std::expected<void, error> navigate(std::string_view webview, std::string_view url) override;
     std::expected<void, error> evaluate_script(std::string_view webview, std::string script) override;
+    std::expected<void, error> reload(std::string_view webview) override;
+    std::expected<void, error> show_own_page(std::string_view webview, std::string_view html,
+                                             std::string_view url) override;
+    [[nodiscard]] std::string current_url(std::string_view webview) override;
+    pending_id start_timer(std::chrono::milliseconds delay, task work) override;
+    void cancel_timer(pending_id timer) override;
+    pending_id probe_server(std::string server, std::uint16_t port, std::chrono::seconds timeout,
+                            std::move_only_function<void(bool accepted)> answered) override;
+    void cancel_probe(pending_id probe) override;
     std::expected<void, error> close_window(std::string_view window) override;
     std::expected<void, error> minimize_window(std::string_view window) override;
     std::expected<void, error> toggle_maximize_window(std::string_view window) override;
@@ -141,6 +155,7 @@ private:
     static void on_shutdown(GtkApplication* app, gpointer self);
     static gboolean on_quit_signal(gpointer self);
     static gboolean drain_posted(gpointer self);
+    static void finish_probe(GObject* client, GAsyncResult* result, gpointer data);
 
     std::string m_application_id;
     rendering_path::choice m_rendering;
@@ -156,6 +171,12 @@ private:
     std::function<void()> m_on_ready;
     bool m_ready_called = false;
     std::vector<guint> m_signal_sources;
+
+    // The server probes under way, by id, each with its way to be cancelled; declared before the
+    // views, whose recovery cancels its probe as it ends.
+    std::map<pending_id, gobject_ptr<GCancellable>> m_probes;
+    pending_id m_last_probe = 0;
+    gobject_ptr<GSocketClient> m_probe_client;
 
     std::vector<std::unique_ptr<view_entry>> m_views;
     std::vector<std::unique_ptr<scheme_entry>> m_schemes;
@@ -200,7 +221,7 @@ void attach_policy(view_entry& entry);
 /// web_view_behaviours.cpp: the website policies every web view is made with (construct-only).
 [[nodiscard]] gobject_ptr<WebKitWebsitePolicies> make_website_policies();
 /// web_view_behaviours.cpp: the web view's own behaviours (responses, downloads, capture
-/// permission, crash recovery, the new-document report). Called once the view exists, before it loads anything. Every
+/// permission, what the view reports of its page). Called once the view exists, before it loads anything. Every
 /// handler is connected with the view's entry as its data, so that the window's
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
@@ -213,13 +234,14 @@ void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
 /// notice.cpp: puts `view` in the layer that carries the window's notices above it, and returns
 /// that layer, which takes the view's place in the window.
 [[nodiscard]] GtkWidget* wrap_for_notices(GtkWidget* view);
-/// page_recovery.cpp: a lost web process is reloaded (within a bound), and a main frame that
-/// cannot be reached shows the window's own offline page; each committed document is reported
-/// to `entry`'s document callback.
-void attach_page_recovery(view_entry& entry);
-/// page_recovery.cpp: the user asked for a page (a navigation with a user gesture, a reload):
-/// the crash bound of `entry`'s view starts afresh.
-void note_user_navigation(view_entry& entry);
+/// page_reports.cpp: reports to `entry`'s callbacks what its view says of its page: the web
+/// process's end, a main-frame load that failed for a reason of the network's, each committed
+/// document, and the desktop's network coming or going.
+void attach_page_reports(view_entry& entry);
+/// page_reports.cpp: stops the reports that are not the view's own signals, before the entry goes.
+void detach_page_reports(view_entry& entry);
+/// page_reports.cpp: the user asked for a page (a navigation with a user gesture, a reload).
+void report_user_navigation(view_entry& entry);
 /// web_view_input.cpp: what the shell takes from the view's input before the engine: the back
 /// and forward buttons when `entry` has their callback, every drag when it has a drag callback.
 void attach_web_view_input(view_entry& entry);

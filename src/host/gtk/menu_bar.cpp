@@ -311,7 +311,7 @@ void on_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
 // do nothing, as a browser's do.
 // A reload the user asks for also starts the window's count of lost web processes afresh.
 void note_reload(window_target& t) {
-    if (view_entry* entry = t.host->find_by_view(t.view)) note_user_navigation(*entry);
+    if (view_entry* entry = t.host->find_by_view(t.view)) report_user_navigation(*entry);
 }
 
 void on_reload(GSimpleAction*, GVariant*, gpointer data) {

@@ -200,6 +200,27 @@ std::expected<void, error> gtk_host::navigate(std::string_view webview, std::str
     return {};
 }
 
+std::expected<void, error> gtk_host::reload(std::string_view webview) {
+    view_entry* entry = find_by_webview(webview);
+    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    webkit_web_view_reload(entry->view);
+    return {};
+}
+
+std::expected<void, error> gtk_host::show_own_page(std::string_view webview, std::string_view html,
+                                                   std::string_view url) {
+    view_entry* entry = find_by_webview(webview);
+    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    webkit_web_view_load_alternate_html(entry->view, std::string(html).c_str(), std::string(url).c_str(), nullptr);
+    return {};
+}
+
+std::string gtk_host::current_url(std::string_view webview) {
+    view_entry* entry = find_by_webview(webview);
+    const char* uri = entry != nullptr ? webkit_web_view_get_uri(entry->view) : nullptr;
+    return uri != nullptr ? uri : "";
+}
+
 std::expected<void, error> gtk_host::evaluate_script(std::string_view webview, std::string script) {
     view_entry* entry = find_by_webview(webview);
     if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
@@ -236,7 +257,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (webkit_navigation_action_is_user_gesture(action) != FALSE) guarded([&] { note_user_navigation(*entry); });
+    if (webkit_navigation_action_is_user_gesture(action) != FALSE) guarded([&] { report_user_navigation(*entry); });
     const auto answer = guarded(navigation_decision::cancel, [&] {
         return entry->on_navigation ? entry->on_navigation(to_request(action)) : navigation_decision::allow;
     });

@@ -1,6 +1,6 @@
 // The web view's own behaviours: the settings and website policies it is made with, and what it
-// does with responses, downloads, capture and notification requests (page_recovery.cpp: a lost
-// web process). Script dialogs (alert, confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
+// does with responses, downloads, capture and notification requests (page_reports.cpp: what
+// the view says of its page). Script dialogs (alert, confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
 // never observed, so the window keeps its own.
 #include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
@@ -151,7 +151,7 @@ void attach_web_view_behaviours(gtk_host& host, view_entry& entry) {
     g_signal_connect(entry.view, "permission-request", G_CALLBACK(on_permission_request), &entry);
     g_signal_connect(entry.view, "show-notification", G_CALLBACK(on_show_notification), &entry);
     attach_file_chooser(entry);
-    attach_page_recovery(entry);
+    attach_page_reports(entry);
 }
 
 }  // namespace ormel::host::gtk

@@ -112,6 +112,7 @@ gboolean on_close_request(GtkWindow*, gpointer data) {
 void on_destroy(GtkWidget*, gpointer data) {
     auto* entry = static_cast<view_entry*>(data);
     detach_window_reports(*entry);
+    detach_page_reports(*entry);
     if (entry->view != nullptr) g_signal_handlers_disconnect_by_data(entry->view, entry);
     if (entry->content) g_signal_handlers_disconnect_by_data(entry->content.get(), entry);
     g_signal_handlers_disconnect_by_data(entry->native_window, entry);
@@ -165,6 +166,10 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     entry->on_notification_request = std::move(webview.on_notification_request);
     entry->on_channel_message = std::move(webview.on_channel_message);
     entry->on_document_started = std::move(webview.on_document_started);
+    entry->on_process_ended = std::move(webview.on_process_ended);
+    entry->on_load_failed = std::move(webview.on_load_failed);
+    entry->on_network_changed = std::move(webview.on_network_changed);
+    entry->on_user_navigation = std::move(webview.on_user_navigation);
     entry->on_history_button = std::move(webview.on_history_button);
     entry->on_drag = std::move(webview.on_drag);
     entry->events = std::move(events);
@@ -186,6 +191,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     if (auto made = make_window(e, e.view); !made) {
         webkit_web_view_stop_loading(e.view);
         g_signal_handlers_disconnect_by_data(e.view, &e);
+        detach_page_reports(e);
         g_signal_handlers_disconnect_by_data(e.content.get(), &e);
         forget(&e);
         return std::unexpected(std::move(made.error()));

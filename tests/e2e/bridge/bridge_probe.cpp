@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
                 {.label = "main", .url = std::string(start.href()), .scripts = {}, .on_navigation = {},
                  .on_new_window = {}, .on_media_request = {},
                  .on_notification_request = {}, .on_channel_message = {}, .on_document_started = {},
+                 .on_process_ended = {}, .on_load_failed = {}, .on_network_changed = {},
+                 .on_user_navigation = {},
                  .on_history_button = {},
                  .on_drag = {}},
                 {.https_scheme = false, .zoom_hotkeys = true});

@@ -3,6 +3,9 @@
 // ready callback, then runs whatever was posted, as a loop would.
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -24,6 +27,34 @@ public:
         h::webview_options webview;
         h::window_events events;
     };
+
+    /// A timer the core started and has neither run nor cancelled.
+    struct timer {
+        h::pending_id id = 0;
+        std::chrono::milliseconds delay{0};
+        h::task work;
+    };
+    /// A server probe whose answer has not been given.
+    struct probe {
+        h::pending_id id = 0;
+        std::string server;
+        std::uint16_t port = 0;
+        std::move_only_function<void(bool)> answered;
+    };
+    // Declared before the windows: a core object that a window's callbacks hold cancels its
+    // timers and probes as the windows go.
+    std::vector<timer> timers;
+    std::vector<probe> probes;
+    /// Own pages shown: web view, html, the address it stands for.
+    struct own_page {
+        std::string webview;
+        std::string html;
+        std::string url;
+    };
+    std::vector<own_page> own_pages;
+    std::vector<std::string> reloads;                                // web view
+    /// What current_url answers, by web view; none: empty.
+    std::map<std::string, std::string, std::less<>> current_urls;
 
     std::vector<window> windows;
     std::vector<std::pair<std::string, std::string>> navigations;   // web view, url
@@ -93,6 +124,55 @@ public:
         scripts.emplace_back(webview, std::move(script));
         return {};
     }
+    std::expected<void, ormel::error> reload(std::string_view webview) override {
+        reloads.emplace_back(webview);
+        return {};
+    }
+    std::expected<void, ormel::error> show_own_page(std::string_view webview, std::string_view html,
+                                                   std::string_view url) override {
+        own_pages.push_back({std::string(webview), std::string(html), std::string(url)});
+        return {};
+    }
+    std::string current_url(std::string_view webview) override {
+        auto it = current_urls.find(webview);
+        return it == current_urls.end() ? std::string() : it->second;
+    }
+    h::pending_id start_timer(std::chrono::milliseconds delay, h::task work) override {
+        timers.push_back({++m_last_id, delay, std::move(work)});
+        return m_last_id;
+    }
+    void cancel_timer(h::pending_id id) override {
+        std::erase_if(timers, [id](const timer& t) { return t.id == id; });
+    }
+    h::pending_id probe_server(std::string server, std::uint16_t port, std::chrono::seconds,
+                               std::move_only_function<void(bool)> answered) override {
+        probes.push_back({++m_last_id, std::move(server), port, std::move(answered)});
+        return m_last_id;
+    }
+    void cancel_probe(h::pending_id id) override {
+        std::erase_if(probes, [id](const probe& p) { return p.id == id; });
+    }
+    /// Runs the pending timer that was started first, as the loop would once its delay is over;
+    /// returns its delay.
+    std::chrono::milliseconds run_next_timer() {
+        auto t = std::move(timers.front());
+        timers.erase(timers.begin());
+        t.work();
+        return t.delay;
+    }
+    /// Runs the pending timer that was started last; returns its delay.
+    std::chrono::milliseconds run_last_timer() {
+        auto t = std::move(timers.back());
+        timers.pop_back();
+        t.work();
+        return t.delay;
+    }
+    /// Gives the first pending probe its answer.
+    void answer_probe(bool accepted) {
+        auto p = std::move(probes.front());
+        probes.erase(probes.begin());
+        p.answered(accepted);
+    }
     std::expected<void, ormel::error> close_window(std::string_view label) override { return destroy(label); }
     std::expected<void, ormel::error> minimize_window(std::string_view) override { return {}; }
     std::expected<void, ormel::error> toggle_maximize_window(std::string_view) override { return {}; }
@@ -129,6 +209,7 @@ public:
 private:
     std::mutex m_lock;
     std::deque<h::task> m_posted;
+    h::pending_id m_last_id = 0;
 };
 
 }  // namespace ormel::test_support
