@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(nlohmann::json::accept(payload_text));
     for (const bridge::invoke_response& answer :
          {bridge::invoke_response(bridge::json_answer{payload_text}), bridge::invoke_response(bridge::json_answer{std::string(text)}),
-          bridge::invoke_response(bridge::binary_answer{std::string(text)}), bridge::failure(payload_text)}) {
+          bridge::invoke_response(bridge::binary{std::string(text)}), bridge::failure(payload_text)}) {
         check_script(bridge::answer_script(call->callback, call->error, answer));
     }
 
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         bridge::channel stream(call->callback, queue, [](std::string script) { check_script(script); });
         stream.send(bridge::json_answer{payload_text});
-        stream.send(bridge::binary_answer{std::string(text)});
+        stream.send(bridge::binary{std::string(text)});
     }
     return 0;
 }

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string echoed = json_body != nullptr ? json_body->text : std::get<bridge::binary>(call->body).bytes;
     check(json_body == nullptr || url::is_valid_utf8(echoed));
     for (const bridge::invoke_response& answer :
-         {bridge::invoke_response(bridge::json_answer{echoed}), bridge::invoke_response(bridge::binary_answer{echoed}),
+         {bridge::invoke_response(bridge::json_answer{echoed}), bridge::invoke_response(bridge::binary{echoed}),
           bridge::failure(echoed)}) {
         const host::scheme_response response = bridge::scheme_answer(answer);
         check_cors(response);

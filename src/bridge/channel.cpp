@@ -56,7 +56,7 @@ std::optional<channel_body> channel_data_queue::take(std::uint32_t id) {
 
 std::string channel_message_script(std::uint32_t callback, std::uint32_t index, channel_body body,
                                    channel_data_queue& queue) {
-    if (const auto* raw = std::get_if<binary_answer>(&body); raw != nullptr && raw->bytes.size() < direct_bytes_limit) {
+    if (const auto* raw = std::get_if<binary>(&body); raw != nullptr && raw->bytes.size() < direct_bytes_limit) {
         return run_callback_script(callback, "{ message: new Uint8Array(" + byte_array_text(raw->bytes) + ").buffer" +
                                                  index_suffix(index));
     }

@@ -32,7 +32,7 @@ inline constexpr std::size_t direct_json_limit = 8191;
 inline constexpr std::string_view channel_id_header = "Shell-Channel-Id";
 
 /// One message of a channel: JSON text or raw bytes.
-using channel_body = std::variant<json_answer, binary_answer>;
+using channel_body = std::variant<json_answer, binary>;
 
 /// The callback id in `text` = "__CHANNEL__:<id>", or why it is not one: "invalid channel string"
 /// without the prefix, "invalid channel ID" when the rest is not an unsigned 32-bit decimal.

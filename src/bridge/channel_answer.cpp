@@ -43,7 +43,7 @@ std::string answer_script(std::uint32_t callback, std::uint32_t error, const inv
         }
         return run_callback_script(callback, json_argument(answer->text));
     }
-    if (const auto* answer = std::get_if<binary_answer>(&response)) {
+    if (const auto* answer = std::get_if<binary>(&response)) {
         return run_callback_script(callback, byte_array_text(answer->bytes));
     }
     return run_callback_script(error, json_argument(json_text(std::get<failure_answer>(response).value)));

@@ -18,7 +18,7 @@ namespace ormel::bridge {
 /// The command through which a page fetches a large channel message the shell has queued.
 inline constexpr std::string_view channel_fetch_command = "plugin:__SHELL_CHANNEL__|fetch";
 
-/// Raw bytes of a call's arguments or of an answer, as they crossed the border.
+/// Raw bytes of a call's arguments or of a successful answer, as they crossed the border.
 struct binary {
     std::string bytes;
     friend bool operator==(const binary&, const binary&) = default;
@@ -59,12 +59,6 @@ struct json_answer {
     friend bool operator==(const json_answer&, const json_answer&) = default;
 };
 
-/// A successful answer whose body is raw bytes.
-struct binary_answer {
-    std::string bytes;
-    friend bool operator==(const binary_answer&, const binary_answer&) = default;
-};
-
 /// A refusal or a failed command; `value` is usually a string holding a plain message.
 struct failure_answer {
     nlohmann::json value;
@@ -72,7 +66,7 @@ struct failure_answer {
 };
 
 /// What a command answers to one call.
-using invoke_response = std::variant<json_answer, binary_answer, failure_answer>;
+using invoke_response = std::variant<json_answer, binary, failure_answer>;
 
 /// A failure answer carrying `message` as a JSON string.
 [[nodiscard]] inline invoke_response failure(std::string message) {

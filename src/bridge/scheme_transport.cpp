@@ -168,7 +168,7 @@ host::scheme_response scheme_answer(invoke_response response) {
             using kind = std::decay_t<decltype(answer)>;
             if constexpr (std::is_same_v<kind, json_answer>) {
                 return {"ok", json_type, std::move(answer.text)};
-            } else if constexpr (std::is_same_v<kind, binary_answer>) {
+            } else if constexpr (std::is_same_v<kind, binary>) {
                 return {"ok", bytes_type, std::move(answer.bytes)};
             } else {
                 return {"error", json_type, json_text(answer.value)};

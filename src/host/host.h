@@ -36,10 +36,10 @@ struct size {
 /// One navigation that the web engine is about to perform, as the engine reports it.
 struct navigation_request {
     std::string url;                   ///< the address text; empty when the request has none
-    std::optional<bool> main_frame;    ///< unset where the engine does not say (WebKitGTK 6.0)
-    bool is_download = false;          ///< the engine marks the navigation as a download
-    bool is_redirect = false;
-    bool user_gesture = false;
+    /// The engine marks the navigation as a download (WebKitGTK 6.0 never does: it reports
+    /// downloads when the network session starts them).
+    bool is_download = false;
+    bool user_gesture = false;         ///< a click or a key of the user's led to it
 };
 
 enum class navigation_decision { allow, cancel };
@@ -47,25 +47,15 @@ enum class navigation_decision { allow, cancel };
 /// Decides a navigation, synchronously, on the main thread.
 using navigation_callback = std::function<navigation_decision(const navigation_request&)>;
 
-/// The window features a page asked for with window.open; unset members were not given.
-struct window_features {
-    std::optional<int> x;
-    std::optional<int> y;
-    std::optional<int> width;
-    std::optional<int> height;
-};
-
 /// A page's request for a new window (window.open, a link with a target).
 struct new_window_request {
     std::string url;                   ///< the address text; empty for window.open() without one
-    window_features features;
     bool user_gesture = false;
 };
 
-/// allow: the engine opens its own window; create: the caller supplies one; deny: nothing opens.
-/// The GTK adapter answers `allow` and `create` like `deny`: no part of the program asks for a
-/// second window.
-enum class new_window_decision { allow, create, deny };
+/// The answer to a new-window request: no part of the program asks for a second window, so the
+/// one answer is that none opens (the policy may load the address elsewhere).
+enum class new_window_decision { deny };
 
 using new_window_callback = std::function<new_window_decision(const new_window_request&)>;
 
@@ -77,18 +67,17 @@ struct media_request {
     bool display = false;              ///< screen or window capture
 };
 
-enum class media_decision { grant, deny };
+/// The answer to a page's request for a permission (capture devices, notifications).
+enum class permission_decision { grant, deny };
 
-using media_callback = std::function<media_decision(const media_request&)>;
+using media_callback = std::function<permission_decision(const media_request&)>;
 
 /// A page's request to show desktop notifications (Notification.requestPermission).
 struct notification_request {
     std::string page_url;              ///< the view's top-level address; the engine names no frame
 };
 
-enum class notification_decision { grant, deny };
-
-using notification_callback = std::function<notification_decision(const notification_request&)>;
+using notification_callback = std::function<permission_decision(const notification_request&)>;
 
 // ---- Windows and web views ---------------------------------------------------------------------
 

@@ -15,16 +15,16 @@ namespace {
 
 }  // namespace
 
-host::media_decision decide_media(const url::url& reference, const host::media_request& request) {
-    if (request.display || !(request.audio || request.video)) return host::media_decision::deny;
-    return page_is_internal(reference, request.page_url) ? host::media_decision::grant
-                                                         : host::media_decision::deny;
+host::permission_decision decide_media(const url::url& reference, const host::media_request& request) {
+    if (request.display || !(request.audio || request.video)) return host::permission_decision::deny;
+    return page_is_internal(reference, request.page_url) ? host::permission_decision::grant
+                                                         : host::permission_decision::deny;
 }
 
-host::notification_decision decide_notification(const url::url& reference,
+host::permission_decision decide_notification(const url::url& reference,
                                                 const host::notification_request& request) {
-    return page_is_internal(reference, request.page_url) ? host::notification_decision::grant
-                                                         : host::notification_decision::deny;
+    return page_is_internal(reference, request.page_url) ? host::permission_decision::grant
+                                                         : host::permission_decision::deny;
 }
 
 }  // namespace ormel::policy

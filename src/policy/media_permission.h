@@ -10,12 +10,12 @@ namespace ormel::policy {
 /// page shown by the web view (`request.page_url`, its top-level address) is internal to the
 /// window whose start address is `reference`. An address that does not parse, a request for
 /// screen capture, and a request for no device at all are denied.
-[[nodiscard]] host::media_decision decide_media(const url::url& reference, const host::media_request& request);
+[[nodiscard]] host::permission_decision decide_media(const url::url& reference, const host::media_request& request);
 
 /// Desktop notifications are granted without a prompt under the same rule: only while the page
 /// shown by the web view is internal to the window whose start address is `reference`. An
 /// address that does not parse is denied.
-[[nodiscard]] host::notification_decision decide_notification(const url::url& reference,
+[[nodiscard]] host::permission_decision decide_notification(const url::url& reference,
                                                               const host::notification_request& request);
 
 }  // namespace ormel::policy

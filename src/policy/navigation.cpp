@@ -51,7 +51,7 @@ host::navigation_decision on_navigation(const url::url& reference, const shell_a
 }
 
 host::new_window_decision on_new_window(const url::url& reference, const shell_actions& shell,
-                                        const url::url& target, const host::window_features& /*features*/) {
+                                        const url::url& target) {
     if (is_internal_target(reference, target)) {
         shell.navigate_main_later(std::string(target.href()));
     } else {
@@ -76,7 +76,7 @@ host::new_window_decision judge_new_window(const host::new_window_request& reque
     // The engine reports window.open() without an address as an empty one.
     const auto target = url::url::parse(request.url.empty() ? std::string_view("about:blank") : request.url);
     if (!target) return host::new_window_decision::deny;
-    return decide(*target, request.features);
+    return decide(*target);
 }
 
 }  // namespace ormel::policy

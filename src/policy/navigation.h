@@ -45,15 +45,12 @@ void open_outside(const shell_actions& shell, const url::url& target);
                                                       const url::url& target);
 
 /// The new-window callback: never opens a window. An internal target is loaded in the window
-/// labelled `main` (queued, after this answer), any other target is handed outside. The
-/// requested features are received and not used.
+/// labelled `main` (queued, after this answer), any other target is handed outside.
 [[nodiscard]] host::new_window_decision on_new_window(const url::url& reference, const shell_actions& shell,
-                                                      const url::url& target,
-                                                      const host::window_features& features);
+                                                      const url::url& target);
 
 using navigation_target_callback = std::function<host::navigation_decision(const url::url& target)>;
-using new_window_target_callback =
-    std::function<host::new_window_decision(const url::url& target, const host::window_features& features)>;
+using new_window_target_callback = std::function<host::new_window_decision(const url::url& target)>;
 
 /// The shell's handling around the navigation callback: downloads, requests without an address
 /// and addresses that do not parse are cancelled without asking it; everything else is its call.

@@ -82,9 +82,8 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
     };
     host::new_window_callback on_new_window = [reference = start_url, actions = actions_for(app.handle()),
                                                limit](const host::new_window_request& request) {
-        return policy::judge_new_window(request, [&](const url::url& target, const host::window_features& features) {
-            return policy::on_new_window(reference, limited(actions, *limit, request.user_gesture), target,
-                                         features);
+        return policy::judge_new_window(request, [&](const url::url& target) {
+            return policy::on_new_window(reference, limited(actions, *limit, request.user_gesture), target);
         });
     };
     // Camera and microphone only while the view shows the hosted application.

@@ -238,11 +238,9 @@ navigation_request to_request(WebKitNavigationAction* action) {
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     return navigation_request{
         .url = uri != nullptr ? uri : "",
-        // WebKitGTK 6.0 does not say which frame navigates, nor whether a navigation will be a
-        // download: downloads are caught when the network session starts them.
-        .main_frame = std::nullopt,
+        // WebKitGTK 6.0 does not say whether a navigation will be a download: downloads are
+        // caught when the network session starts them.
         .is_download = false,
-        .is_redirect = webkit_navigation_action_is_redirect(action) != FALSE,
         .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
     };
 }
@@ -274,10 +272,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
     if (!entry->on_new_window) return nullptr;
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    // The features of window.open are known only on the new view, which is never made.
     new_window_request r{
         .url = uri != nullptr ? uri : "",
-        .features = {},
         .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
     };
     guarded([&] { static_cast<void>(entry->on_new_window(r)); });

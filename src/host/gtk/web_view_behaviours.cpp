@@ -78,9 +78,9 @@ void cancel_all_downloads(WebKitNetworkSession* session) {
 
 // ---- Camera, microphone and screen capture ------------------------------------------------------
 
-[[nodiscard]] media_decision ask_media_callback(const view_entry& entry, WebKitWebView* view,
-                                               WebKitUserMediaPermissionRequest* media) {
-    if (!entry.on_media_request) return media_decision::deny;
+[[nodiscard]] permission_decision ask_media_callback(const view_entry& entry, WebKitWebView* view,
+                                                     WebKitUserMediaPermissionRequest* media) {
+    if (!entry.on_media_request) return permission_decision::deny;
     // The request carries no origin: the view's top-level address is all the engine tells.
     const char* uri = webkit_web_view_get_uri(view);
     return entry.on_media_request({
@@ -93,8 +93,8 @@ void cancel_all_downloads(WebKitNetworkSession* session) {
 
 // ---- Desktop notifications ----------------------------------------------------------------------
 
-[[nodiscard]] notification_decision ask_notification_callback(const view_entry& entry, WebKitWebView* view) {
-    if (!entry.on_notification_request) return notification_decision::deny;
+[[nodiscard]] permission_decision ask_notification_callback(const view_entry& entry, WebKitWebView* view) {
+    if (!entry.on_notification_request) return permission_decision::deny;
     const char* uri = webkit_web_view_get_uri(view);
     return entry.on_notification_request({.page_url = uri != nullptr ? uri : ""});
 }
@@ -124,13 +124,13 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     const auto& entry = *static_cast<view_entry*>(data);
     bool grant = false;
     if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-        grant = guarded(media_decision::deny, [&] {
+        grant = guarded(permission_decision::deny, [&] {
                     return ask_media_callback(entry, view, WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
-                }) == media_decision::grant;
+                }) == permission_decision::grant;
     } else if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
-        grant = guarded(notification_decision::deny, [&] {
+        grant = guarded(permission_decision::deny, [&] {
                     return ask_notification_callback(entry, view);
-                }) == notification_decision::grant;
+                }) == permission_decision::grant;
     } else {
         return FALSE;
     }

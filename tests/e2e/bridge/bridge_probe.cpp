@@ -66,7 +66,7 @@ public:
             if (auto* json = std::get_if<bridge::json_payload>(&request.body)) {
                 respond(bridge::json_answer{std::move(json->text)});
             } else {
-                respond(bridge::binary_answer{std::move(std::get<bridge::binary>(request.body).bytes)});
+                respond(bridge::binary{std::move(std::get<bridge::binary>(request.body).bytes)});
             }
         } else if (name == "describe") {
             if (const auto* json = std::get_if<bridge::json_payload>(&request.body)) {

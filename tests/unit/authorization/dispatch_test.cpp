@@ -170,8 +170,8 @@ TEST(dispatch, the_channel_fetch_serves_each_queued_body_once_to_any_caller) {
     const auto fetch = [&](std::uint32_t id, std::string_view caller) {
         return f.call(std::string(bridge::channel_fetch_command), caller, {{"Shell-Channel-Id", std::to_string(id)}});
     };
-    const std::uint32_t id = f.app->channel_data().put(bridge::binary_answer{"bytes"});
-    EXPECT_EQ(fetch(id, hosted), once(bridge::binary_answer{"bytes"}));
+    const std::uint32_t id = f.app->channel_data().put(bridge::binary{"bytes"});
+    EXPECT_EQ(fetch(id, hosted), once(bridge::binary{"bytes"}));
     EXPECT_EQ(fetch(id, hosted), refused("data not found"));
     const std::uint32_t local_id = f.app->channel_data().put(bridge::json_answer{"[1]"});
     EXPECT_EQ(fetch(local_id, "shell://localhost/"), once(bridge::json_answer{"[1]"}));

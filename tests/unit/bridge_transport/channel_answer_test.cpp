@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         answer_row{"json", json_answer{R"({"a":1})"}, run(11, R"({"a":1})")},
         answer_row{"json_scalar", json_answer{"null"}, run(11, "null")},
-        answer_row{"bytes", binary_answer{std::string("\x01\x02\xff\0", 4)}, run(11, "[1,2,255,0]")},
-        answer_row{"no_bytes", binary_answer{}, run(11, "[]")},
+        answer_row{"bytes", binary{std::string("\x01\x02\xff\0", 4)}, run(11, "[1,2,255,0]")},
+        answer_row{"no_bytes", binary{}, run(11, "[]")},
         answer_row{"failure_message", failure("Command x not found"), run(22, R"("Command x not found")")},
         answer_row{"failure_object", failure_answer{nlohmann::json{{"code", 1}}}, run(22, R"({"code":1})")},
         answer_row{"failure_with_bad_utf8", failure("a\xff"), run(22, "\"a\xef\xbf\xbd\"")},

@@ -43,8 +43,8 @@ invoke_request fetch_call(std::vector<host::http_header> headers) {
 
 TEST_F(ChannelTest, SmallMessagesTravelInsideTheScriptWithGrowingIndexes) {
     stream->send(json_answer{R"({"a":1})"});
-    stream->send(binary_answer{std::string("\x01\xff", 2)});
-    stream->send(binary_answer{});
+    stream->send(binary{std::string("\x01\xff", 2)});
+    stream->send(binary{});
     ASSERT_EQ(scripts.size(), 3U);
     EXPECT_EQ(scripts[0], std::string(runner) + R"({ message: {"a":1}, index: 0 }))");
     EXPECT_EQ(scripts[1], std::string(runner) + "{ message: new Uint8Array([1,255]).buffer, index: 1 })");
@@ -77,8 +77,8 @@ std::string json_of_size(std::size_t size) { return "\"" + std::string(size - 2,
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ChannelBoundary,
-    testing::Values(size_row{"bytes_1023", binary_answer{std::string(1023, 'b')}, true},
-                    size_row{"bytes_1024", binary_answer{std::string(1024, 'b')}, false},
+    testing::Values(size_row{"bytes_1023", binary{std::string(1023, 'b')}, true},
+                    size_row{"bytes_1024", binary{std::string(1024, 'b')}, false},
                     size_row{"json_8191", json_answer{json_of_size(8191)}, true},
                     size_row{"json_8192", json_answer{json_of_size(8192)}, false}),
     row_name);
@@ -128,7 +128,7 @@ TEST(Channel, IndexesStayDistinctAcrossThreads) {
 // ---- The data queue and the fetch command -----------------------------------------------------
 
 TEST_F(ChannelTest, AQueuedBodyIsFetchedOnceThroughItsHeader) {
-    stream->send(binary_answer{std::string(2000, 'x')});
+    stream->send(binary{std::string(2000, 'x')});
     stream->send(json_answer{"[" + std::string(9000, '1') + "]"});
     ASSERT_EQ(scripts.size(), 2U);
     EXPECT_EQ(scripts[0], fetch_script(0, 0));
@@ -137,7 +137,7 @@ TEST_F(ChannelTest, AQueuedBodyIsFetchedOnceThroughItsHeader) {
     EXPECT_EQ(fetch_channel_data(queue, fetch_call({{"shell-channel-id", "1"}})),
               invoke_response(json_answer{"[" + std::string(9000, '1') + "]"}));
     EXPECT_EQ(fetch_channel_data(queue, fetch_call({{"Shell-Channel-Id", "0"}})),
-              invoke_response(binary_answer{std::string(2000, 'x')}));
+              invoke_response(binary{std::string(2000, 'x')}));
     EXPECT_EQ(fetch_channel_data(queue, fetch_call({{"Shell-Channel-Id", "0"}})), failure("data not found"));
 }
 

@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         response_row{"key_mismatch", key_mismatch_response(), 403, "text/plain", nullptr, ""},
         response_row{"json_answer", scheme_answer(json_answer{R"({"a":[1,2]})"}), 200, "application/json", "ok",
                      R"({"a":[1,2]})"},
-        response_row{"binary_answer", scheme_answer(binary_answer{std::string("\0\x01\xff", 3)}), 200,
+        response_row{"binary_answer", scheme_answer(binary{std::string("\0\x01\xff", 3)}), 200,
                      "application/octet-stream", "ok", std::string("\0\x01\xff", 3)},
         response_row{"failure_answer", scheme_answer(failure("Command x not found")), 200, "application/json",
                      "error", R"("Command x not found")"},

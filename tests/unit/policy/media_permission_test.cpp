@@ -9,7 +9,7 @@
 namespace {
 
 using namespace ormel;
-using host::media_decision;
+using host::permission_decision;
 
 // The devices a row asks for; the page is the row's own column.
 struct media_request {
@@ -23,7 +23,7 @@ struct media_case {
     const char* name;
     const char* page;
     media_request request;
-    media_decision decision;
+    permission_decision decision;
 };
 
 class media_permission_table : public testing::TestWithParam<media_case> {};
@@ -43,32 +43,32 @@ INSTANTIATE_TEST_SUITE_P(
     pages, media_permission_table,
     testing::Values(
         media_case{"internal_both", "https://app.example.com/session", camera_and_microphone,
-                   media_decision::grant},
+                   permission_decision::grant},
         media_case{"internal_camera", "https://app.example.com/", {.video = true},
-                   media_decision::grant},
+                   permission_decision::grant},
         media_case{"internal_microphone", "https://APP.example.com:8443/", {.audio = true},
-                   media_decision::grant},
+                   permission_decision::grant},
         media_case{"internal_screen", "https://app.example.com/", {.video = true, .display = true},
-                   media_decision::deny},
-        media_case{"internal_no_device", "https://app.example.com/", {}, media_decision::deny},
+                   permission_decision::deny},
+        media_case{"internal_no_device", "https://app.example.com/", {}, permission_decision::deny},
         media_case{"other_host", "https://other.example.org/", camera_and_microphone,
-                   media_decision::deny},
+                   permission_decision::deny},
         media_case{"sub_domain", "https://www.app.example.com/", camera_and_microphone,
-                   media_decision::deny},
+                   permission_decision::deny},
         media_case{"http_on_https_host", "http://app.example.com/", camera_and_microphone,
-                   media_decision::deny},
+                   permission_decision::deny},
         media_case{"file_page", "file:///tmp/page.html", camera_and_microphone,
-                   media_decision::deny},
-        media_case{"data_page", "data:text/html,x", camera_and_microphone, media_decision::deny},
-        media_case{"no_address", "", camera_and_microphone, media_decision::deny},
+                   permission_decision::deny},
+        media_case{"data_page", "data:text/html,x", camera_and_microphone, permission_decision::deny},
+        media_case{"no_address", "", camera_and_microphone, permission_decision::deny},
         media_case{"unparsable", "https://exa mple.com/", camera_and_microphone,
-                   media_decision::deny}),
+                   permission_decision::deny}),
     row_name);
 
 struct notification_case {
     const char* name;
     const char* page;
-    host::notification_decision decision;
+    host::permission_decision decision;
 };
 
 class notification_permission_table : public testing::TestWithParam<notification_case> {};
@@ -80,8 +80,8 @@ TEST_P(notification_permission_table, decides) {
     EXPECT_EQ(policy::decide_notification(*reference, {.page_url = row.page}), row.decision);
 }
 
-constexpr auto grant = host::notification_decision::grant;
-constexpr auto deny = host::notification_decision::deny;
+constexpr auto grant = host::permission_decision::grant;
+constexpr auto deny = host::permission_decision::deny;
 
 INSTANTIATE_TEST_SUITE_P(
     pages, notification_permission_table,

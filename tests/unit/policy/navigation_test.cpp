@@ -192,8 +192,7 @@ TEST_P(navigation_callbacks, on_navigation_allows_internal_and_hands_out_the_res
 TEST_P(navigation_callbacks, on_new_window_always_denies) {
     const auto& row = GetParam();
     const auto actions = m_shell.actions();
-    EXPECT_EQ(policy::on_new_window(m_reference, actions, parsed(row.target),
-                                        {.x = 1, .y = 2, .width = 300, .height = 200}),
+    EXPECT_EQ(policy::on_new_window(m_reference, actions, parsed(row.target)),
               new_window_answer::deny);
     const std::vector<std::string> expected_open =
         *row.opened ? std::vector<std::string>{row.opened} : std::vector<std::string>{};
@@ -209,7 +208,7 @@ TEST_P(navigation_callbacks, a_failed_hand_over_changes_nothing) {
     m_shell.open_fails = true;
     const auto actions = m_shell.actions();
     EXPECT_EQ(allows(policy::on_navigation(m_reference, actions, parsed(row.target))), row.internal);
-    EXPECT_EQ(policy::on_new_window(m_reference, actions, parsed(row.target), {}),
+    EXPECT_EQ(policy::on_new_window(m_reference, actions, parsed(row.target)),
               new_window_answer::deny);
     // The user hears of each failed hand-over, in the hand-over's own words, and of nothing else.
     const std::vector<std::string> expected_told =
@@ -300,7 +299,7 @@ TEST(navigation_pre_handling, the_callback_sees_the_parsed_target_and_its_no_can
 
 TEST(new_window_pre_handling, an_empty_address_asks_for_about_blank) {
     std::string seen;
-    const auto answer = policy::judge_new_window(new_window_for(""), [&](const url::url& target, auto&) {
+    const auto answer = policy::judge_new_window(new_window_for(""), [&](const url::url& target) {
         seen = target.href();
         return new_window_answer::deny;
     });
@@ -311,9 +310,9 @@ TEST(new_window_pre_handling, an_empty_address_asks_for_about_blank) {
 TEST(new_window_pre_handling, an_unparsable_address_is_denied_unasked) {
     bool asked = false;
     const auto answer = policy::judge_new_window(
-        new_window_for("https://exa mple.com/"), [&](const url::url&, auto&) {
+        new_window_for("https://exa mple.com/"), [&](const url::url&) {
             asked = true;
-            return new_window_answer::allow;
+            return new_window_answer::deny;
         });
     EXPECT_EQ(answer, new_window_answer::deny);
     EXPECT_FALSE(asked);
@@ -324,8 +323,8 @@ TEST(new_window_pre_handling, an_empty_window_open_loads_about_blank_in_main) {
     recording_shell shell;
     const auto actions = shell.actions();
     const auto answer = policy::judge_new_window(
-        new_window_for(""), [&](const url::url& target, const host::window_features& features) {
-            return policy::on_new_window(reference, actions, target, features);
+        new_window_for(""), [&](const url::url& target) {
+            return policy::on_new_window(reference, actions, target);
         });
     EXPECT_EQ(answer, new_window_answer::deny);
     EXPECT_EQ(shell.navigated, std::vector<std::string>{"about:blank"});
