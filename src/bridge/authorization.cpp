@@ -53,7 +53,6 @@ caller_origin classify_caller(const url::url& caller) {
 
 access_result resolve_access(const manifest::permission_authority& authority, std::string_view command_key,
                              caller_labels labels, const caller_origin& origin) {
-    const auto lock = authority.lock();
     if (const auto* denied = authority.denied_entries(command_key)) {
         const bool refused = std::ranges::any_of(*denied, [&origin](const manifest::resolved_entry& e) {
             return context_matches(e.context, origin, on_work_limit::match);
@@ -97,7 +96,6 @@ std::string missing_command_text(std::string_view command) { return "Command " +
 std::expected<manifest::resolved_scope, std::string> gather_scope(const manifest::permission_authority& authority,
                                                                   std::span<const manifest::resolved_entry> access,
                                                                   std::string_view family_key) {
-    const auto lock = authority.lock();
     manifest::resolved_scope gathered;
     const auto add = [&gathered](const manifest::resolved_scope& scope) {
         gathered.allow.insert(gathered.allow.end(), scope.allow.begin(), scope.allow.end());

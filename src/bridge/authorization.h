@@ -47,8 +47,8 @@ struct caller_labels {
 /// an empty list.
 using access_result = std::optional<std::vector<manifest::resolved_entry>>;
 
-/// Resolves `command_key` for a caller, holding the authority's lock only while it reads the
-/// tables and copies the kept entries. Absent when a denied entry's context matches the origin
+/// Resolves `command_key` for a caller from the authority's tables, which never change once built
+/// (so no lock is taken). Absent when a denied entry's context matches the origin
 /// (its labels are not consulted); otherwise the allowed entries whose context matches and whose
 /// web-view pattern matches the web-view label or window pattern the window label (whole label,
 /// case-sensitive glob). A remote context matches by URL Pattern over every component; a match
@@ -83,7 +83,7 @@ struct extension_command {
 /// The scope values a granted command reads: the global scope of `family_key` (`app_acl_key`
 /// for the application's own commands), then the scope of each entry in `access` that names one,
 /// in order. An entry whose scope id has no scope fails with "missing command scope for key "
-/// + the id. Holds the authority's lock while it reads.
+/// + the id.
 [[nodiscard]] std::expected<manifest::resolved_scope, std::string> gather_scope(
     const manifest::permission_authority& authority, std::span<const manifest::resolved_entry> access,
     std::string_view family_key);

@@ -18,7 +18,6 @@ bool scope_cache::empty() const {
 permission_authority::permission_authority(permission_catalogue catalogue, resolved_tables tables)
     : m_catalogue(std::move(catalogue)),
       m_tables(std::move(tables)),
-      m_lock(std::make_unique<std::mutex>()),
       m_global_scope_cache(std::make_unique<scope_cache>()) {
     for (const auto& [scope_id, scope] : m_tables.command_scopes) {
         m_command_scope_caches.emplace(scope_id, std::make_unique<scope_cache>());

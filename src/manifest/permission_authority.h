@@ -2,9 +2,10 @@
 // The permission authority: the permission catalogue and the resolved capability tables that
 // call authorization consults on every page call, plus the caches of decoded scopes.
 //
-// Everything but the scope caches is built once with the manifest and only read afterwards. The
-// authority carries the one lock that authorization holds while it resolves a call; each scope
-// cache has a lock of its own, so decoding a scope never waits on authorization.
+// Everything but the scope caches is built once with the manifest and only read afterwards, so
+// the catalogue and the tables take no lock: any thread may read them, and no lock is ever held
+// while a call's origin is matched against a URL Pattern. Only the scope caches change after
+// construction, and each has a lock of its own.
 
 #include <cstdint>
 #include <expected>
@@ -115,9 +116,6 @@ public:
     /// the command scopes and one for the global scopes.
     permission_authority(permission_catalogue catalogue, resolved_tables tables);
 
-    /// The lock that call authorization holds while it resolves one call.
-    [[nodiscard]] std::unique_lock<std::mutex> lock() const { return std::unique_lock(*m_lock); }
-
     [[nodiscard]] const permission_catalogue& catalogue() const { return m_catalogue; }
     [[nodiscard]] const resolved_tables& tables() const { return m_tables; }
 
@@ -148,7 +146,6 @@ private:
     permission_catalogue m_catalogue;
     resolved_tables m_tables;
     // Behind pointers so that the authority can be moved into the manifest once built.
-    std::unique_ptr<std::mutex> m_lock;
     std::map<std::uint64_t, std::unique_ptr<scope_cache>> m_command_scope_caches;
     std::unique_ptr<scope_cache> m_global_scope_cache;
 };

@@ -118,13 +118,11 @@ TEST(PermissionAuthority, HasOneScopeCachePerScopeIdAndOneForGlobalScopes) {
     EXPECT_TRUE(authority.global_scope_cache().empty());
 }
 
-TEST(PermissionAuthority, MovesWithItsCachesAndLock) {
+TEST(PermissionAuthority, MovesWithItsCaches) {
     permission_authority original(make_permission_catalogue(), sample_tables());
     scope_cache* cache = original.command_scope_cache(7);
     permission_authority moved = std::move(original);
     EXPECT_EQ(moved.command_scope_cache(7), cache);
-    auto lock = moved.lock();
-    EXPECT_TRUE(lock.owns_lock());
 }
 
 struct decoded_urls {
