@@ -16,15 +16,9 @@ using namespace ormel;
 using bridge::caller_labels;
 using test_support::local_entry;
 using test_support::remote_entry;
+using test_support::PrintTo;
 using test_support::row_name;
 using test_support::tables;
-
-/// Table rows print as their names in failure messages.
-template <class row>
-    requires requires(const row& r) { r.name; }
-void PrintTo(const row& r, std::ostream* out) {
-    *out << r.name;
-}
 
 constexpr std::string_view key = "plugin:window|set_title";
 constexpr caller_labels in_main{.window = "main", .webview = "main"};

@@ -22,15 +22,9 @@ namespace {
 using namespace ormel;
 using test_support::local_entry;
 using test_support::remote_entry;
+using test_support::PrintTo;
 using test_support::row_name;
 using test_support::tables;
-
-/// Table rows print as their names in failure messages.
-template <class row>
-    requires requires(const row& r) { r.name; }
-void PrintTo(const row& r, std::ostream* out) {
-    *out << r.name;
-}
 
 constexpr std::string_view hosted = "https://app.test";
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ struct row_name_generator {
 };
 
 inline constexpr row_name_generator row_name{};
+
+/// Table rows print as their names in failure messages. A test brings it into the namespace of
+/// its rows (`using test_support::PrintTo;`), where gtest looks for it.
+template <class row>
+    requires requires(const row& r) { r.name; }
+void PrintTo(const row& r, std::ostream* out) {
+    *out << r.name;
+}
 
 /// A row name made from outside data, which may hold any character: `head`, then `_` and the
 /// letters and digits of `text`, each run of other characters one `_`, none at either end, at
