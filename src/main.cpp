@@ -2,7 +2,6 @@
 // ends here: one line on standard error, then abort.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +9,9 @@
 
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
-#include "opener/extension.h"
 #include "policy/command_line.h"
 #include "policy/start_url.h"
-#include "program/main_window.h"
-#include "shell/app.h"
-#include "shell/builder.h"
-#include "shell/stack_thread.h"
+#include "program/start.h"
 #include "support/startup_trace.h"
 
 namespace {
@@ -82,27 +77,7 @@ int main(int argc, char** argv) {
                              std::move(toolkit_arguments));
     if (!start_url) fatal(start_url.error().description);
 
-    auto builder = shell::builder::create();
-    if (!builder) fatal(builder.error().description);
-
-    builder->add_extension(opener::make_extension());
-    builder->set_setup([start_url = *start_url](shell::app& app) { return program::create_main_window(app, start_url); });
-
-    // The manifest is built on a thread of its own with a large stack; start-up goes on only
-    // with the finished record.
-    std::optional<std::expected<std::unique_ptr<manifest::Manifest>, error>> built;
-    if (auto ran = shell::run_on_large_stack([&built] { built = manifest::build(); }); !ran) {
-        fatal(ran.error().description);
-    }
-    if (!built) fatal(shell::launch_failure_message("the manifest could not be built"));
-    if (!*built) fatal(shell::launch_failure_message(built->error().description));
-    trace::stage("manifest built");
-
-    auto app = std::move(*builder).build(std::move(**built), host);
-    if (!app) fatal(shell::launch_failure_message(app.error().description));
-    trace::stage("application built");
-
-    auto status = (*app)->run();
+    auto status = program::start(host, *start_url);
     if (!status) fatal(status.error().description);
     return *status;
 }

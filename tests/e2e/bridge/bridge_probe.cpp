@@ -39,9 +39,9 @@
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
 #include "manifest/permission_catalogue.h"
-#include "opener/extension.h"
 #include "policy/start_url.h"
 #include "program/main_window.h"
+#include "program/start.h"
 #include "shell/builder.h"
 
 namespace {
@@ -147,32 +147,33 @@ int main(int argc, char** argv) {
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
     const char* os_name = std::getenv("ORMEL_PROBE_OS_NAME");
-    auto builder = shell::builder::create(bridge::system_entropy, os_name ? os_name : bridge::os_name);
-    if (!builder) fail(builder.error().description);
-
-    builder->add_extension(opener::make_extension());
-    if (const char* script = std::getenv("ORMEL_PROBE_PAGE_SCRIPT")) {
-        builder->add_extension(std::make_unique<page_script_extension>(script));
-    }
+    program::start_adjustments adjust;
+    if (os_name) adjust.os_name = os_name;
     auto probe = std::make_shared<probe_commands>();
     const char* which = std::getenv("ORMEL_PROBE_DISPATCH");
     const bool seam = which && std::strcmp(which, "seam") == 0;
     // The interceptor is asked once, while the application is built; the application it will
     // serve is known only after that, so the stand-in finds it through this slot.
     auto built_app = std::make_shared<shell::app*>(nullptr);
-    builder->intercept_dispatch([probe, seam, built_app](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
-        return [probe, seam, built_app, shell_dispatch](bridge::invoke_request request, bridge::invoke_responder respond) {
-            if (probe->serve(request, respond)) return;
-            if (seam) {
-                seam_dispatch(**built_app, request, std::move(respond));
-            } else {
-                shell_dispatch(std::move(request), std::move(respond));
-            }
-        };
-    });
     const char* zoom = std::getenv("ORMEL_PROBE_ZOOM_HOTKEYS");
-    if (zoom && std::strcmp(zoom, "1") == 0) {
-        builder->set_setup([start = *start](shell::app& app) -> std::expected<void, error> {
+    const bool zoom_hotkeys = zoom && std::strcmp(zoom, "1") == 0;
+    adjust.builder = [&](shell::builder& builder) {
+        if (const char* script = std::getenv("ORMEL_PROBE_PAGE_SCRIPT")) {
+            builder.add_extension(std::make_unique<page_script_extension>(script));
+        }
+        builder.intercept_dispatch([probe, seam, built_app](bridge::dispatcher shell_dispatch) -> bridge::dispatcher {
+            return [probe, seam, built_app, shell_dispatch](bridge::invoke_request request,
+                                                            bridge::invoke_responder respond) {
+                if (probe->serve(request, respond)) return;
+                if (seam) {
+                    seam_dispatch(**built_app, request, std::move(respond));
+                } else {
+                    shell_dispatch(std::move(request), std::move(respond));
+                }
+            };
+        });
+        if (!zoom_hotkeys) return;
+        builder.set_setup([start = *start](shell::app& app) -> std::expected<void, error> {
             auto made = app.create_webview_window(
                 {.label = "main", .title = "Ormel Coaching", .inner_size = {900, 600}, .min_inner_size = {},
                  .max_inner_size = {}, .resizable = true, .centered = true, .focused = true},
@@ -187,16 +188,9 @@ int main(int argc, char** argv) {
             if (!made) return std::unexpected(made.error());
             return {};
         });
-    } else {
-        builder->set_setup([start = *start](shell::app& app) { return program::create_main_window(app, start); });
-    }
-
-    auto manifest = manifest::build();
-    if (!manifest) fail(manifest.error().description);
-    auto app = std::move(*builder).build(std::move(*manifest), host);
-    if (!app) fail(app.error().description);
-    *built_app = app->get();
-    auto status = (*app)->run();
+    };
+    adjust.built = [built_app](shell::app& app) { *built_app = &app; };
+    auto status = program::start(host, *start, adjust);
     if (!status) fail(status.error().description);
     return *status;
 }

@@ -12,9 +12,9 @@
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
 #include "manifest/permission_catalogue.h"
-#include "opener/extension.h"
 #include "policy/start_url.h"
 #include "program/main_window.h"
+#include "program/start.h"
 #include "shell/builder.h"
 
 namespace {
@@ -48,17 +48,9 @@ int main() {
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
-    auto builder = shell::builder::create();
-    if (!builder) fail(builder.error().description);
-    builder->add_extension(opener::make_extension());
-    builder->set_setup([start = *start](shell::app& app) { return program::create_main_window(app, start); });
-
-    auto manifest = manifest::build();
-    if (!manifest) fail(manifest.error().description);
-    (*manifest)->authority = granting_events(*start);
-    auto app = std::move(*builder).build(std::move(*manifest), host);
-    if (!app) fail(app.error().description);
-    auto status = (*app)->run();
+    program::start_adjustments adjust;
+    adjust.manifest = [&start](manifest::Manifest& manifest) { manifest.authority = granting_events(*start); };
+    auto status = program::start(host, *start, adjust);
     if (!status) fail(status.error().description);
     return *status;
 }

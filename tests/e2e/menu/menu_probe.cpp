@@ -31,10 +31,10 @@
 #include <vector>
 
 #include "host/gtk/gtk_host.h"
-#include "program/main_window.h"
-#include "manifest/manifest.h"
-#include "shell/builder.h"
 #include "policy/start_url.h"
+#include "program/main_window.h"
+#include "program/start.h"
+#include "shell/builder.h"
 
 namespace {
 
@@ -305,28 +305,23 @@ int main() {
     auto start = policy::select_start_url(process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
-    auto builder = shell::builder::create();
-    if (!builder) fail(builder.error().description);
-
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
     auto reader = std::make_unique<probe>(host.application());
     auto notices = std::make_unique<notice_reader>(host.application());
     const bool read_notices = std::string_view(g_getenv("ORMEL_E2E_PROBE_NOTICES") ? g_getenv("ORMEL_E2E_PROBE_NOTICES") : "") == "1";
-    builder->set_setup([start = *start, &reader, &notices, read_notices](shell::app& app) {
-        auto made = program::create_main_window(app, start);
-        if (made && read_notices) {
-            notices->start();
-        } else if (made) {
-            reader->start();
-        }
-        return made;
-    });
-
-    auto manifest = manifest::build();
-    if (!manifest) fail(manifest.error().description);
-    auto app = std::move(*builder).build(std::move(*manifest), host);
-    if (!app) fail(app.error().description);
-    auto status = (*app)->run();
+    program::start_adjustments adjust;
+    adjust.builder = [start = *start, &reader, &notices, read_notices](shell::builder& builder) {
+        builder.set_setup([start, &reader, &notices, read_notices](shell::app& app) {
+            auto made = program::create_main_window(app, start);
+            if (made && read_notices) {
+                notices->start();
+            } else if (made) {
+                reader->start();
+            }
+            return made;
+        });
+    };
+    auto status = program::start(host, *start, adjust);
     if (!status) fail(status.error().description);
     return *status;
 }
