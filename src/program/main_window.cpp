@@ -68,22 +68,43 @@ policy::shell_actions limited(const policy::shell_actions& actions, handout_gate
     };
 }
 
+// The policy's actions for the window, made once with it: those of a request with a click and
+// those of one without, whose hand-outs pass the window's limit.
+class window_actions {
+public:
+    explicit window_actions(shell::app_handle app)
+        : m_all(actions_for(app)), m_clicked(limited(m_all, m_gate, true)), m_unclicked(limited(m_all, m_gate, false)) {}
+    window_actions(const window_actions&) = delete;
+    window_actions& operator=(const window_actions&) = delete;
+
+    [[nodiscard]] const policy::shell_actions& for_request(bool user_gesture) const {
+        return user_gesture ? m_clicked : m_unclicked;
+    }
+    void start_document() { m_gate.start_document(); }
+
+private:
+    handout_gate m_gate;
+    policy::shell_actions m_all;
+    policy::shell_actions m_clicked;
+    policy::shell_actions m_unclicked;
+};
+
 }  // namespace
 
 std::expected<void, error> create_main_window(shell::app& app, const url::url& start_url) {
-    // Each callback owns its own copy of the start URL and its own handle to the application;
-    // nothing is shared between them but the hand-out limit.
-    auto limit = std::make_shared<handout_gate>();
-    host::navigation_callback on_navigation = [reference = start_url, actions = actions_for(app.handle()),
-                                               limit](const host::navigation_request& request) {
+    // Each callback owns its own copy of the start URL; they share the window's actions, and with
+    // them its hand-out limit.
+    auto actions = std::make_shared<window_actions>(app.handle());
+    host::navigation_callback on_navigation = [reference = start_url,
+                                               actions](const host::navigation_request& request) {
         return policy::judge_navigation(request, [&](const url::url& target) {
-            return policy::on_navigation(reference, limited(actions, *limit, request.user_gesture), target);
+            return policy::on_navigation(reference, actions->for_request(request.user_gesture), target);
         });
     };
-    host::new_window_callback on_new_window = [reference = start_url, actions = actions_for(app.handle()),
-                                               limit](const host::new_window_request& request) {
+    host::new_window_callback on_new_window = [reference = start_url,
+                                               actions](const host::new_window_request& request) {
         return policy::judge_new_window(request, [&](const url::url& target) {
-            return policy::on_new_window(reference, limited(actions, *limit, request.user_gesture), target);
+            return policy::on_new_window(reference, actions->for_request(request.user_gesture), target);
         });
     };
     // Camera and microphone only while the view shows the hosted application.
@@ -114,7 +135,7 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         .on_notification_request = std::move(on_notification_request),
         // The shell attaches the page calls' channel, the history buttons and drags itself.
         .on_channel_message = {},
-        .on_document_started = [limit] { limit->start_document(); },
+        .on_document_started = [actions] { actions->start_document(); },
         // The shell attaches the page's recovery itself.
         .on_process_ended = {},
         .on_load_failed = {},
