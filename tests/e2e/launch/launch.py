@@ -69,9 +69,13 @@ def window_title_size_centred(ctx):
             lambda: (lambda g: g if g[2] == INNER[0] and g[3] > INNER[1] else None)(s.geometry(window)),
             what=lambda: "the window to be %d wide and higher than %d (it is at %r)"
             % (INNER[0], INNER[1], s.geometry(window)))
-        # Without a window manager the program places itself: exactly centred.
-        e2e.check_equal((x, y), ((e2e.SCREEN_WIDTH - width) // 2, (e2e.SCREEN_HEIGHT - height) // 2),
-                        "window position")
+        if ctx.wayland:
+            # Placement is the compositor's: sway puts a floating window in the middle.
+            e2e.check(e2e.centred_on_screen((x, y, width, height)), "window at %r is not centred" % ((x, y),))
+        else:
+            # Without a window manager the program places itself: exactly centred.
+            e2e.check_equal((x, y), ((e2e.SCREEN_WIDTH - width) // 2, (e2e.SCREEN_HEIGHT - height) // 2),
+                            "window position")
 
 
 def window_centred_and_focused_under_window_manager(ctx):
@@ -85,9 +89,8 @@ def window_centred_and_focused_under_window_manager(ctx):
         geometry = s.geometry(window)
         e2e.check(e2e.centred_on_screen(geometry), "window at %r is not centred" % (geometry,))
         # Brought to the front with the keyboard focus, by the program itself.
-        e2e.wait_until(lambda: s.run(["xdotool", "getactivewindow"], check=False).strip() == str(window),
-                       what=lambda: "window %d to be the active window (it is %s)"
-                       % (window, s.run(["xdotool", "getactivewindow"], check=False).strip()))
+        e2e.wait_until(lambda: s.active_window() == window,
+                       what=lambda: "window %d to be the active window (it is %s)" % (window, s.active_window()))
 
 
 def minimum_size(ctx):
@@ -98,10 +101,11 @@ def minimum_size(ctx):
         e2e.check_equal(content_size(site), INNER, "initial content size")
         e2e.wait_until(lambda: bar_height(s, window) > 0, what="the window to have its size")
         bar = bar_height(s, window)
-        e2e.check_equal(s.min_size(window), (MINIMUM[0], MINIMUM[1] + bar), "minimum size hint")
+        if not ctx.wayland:  # Wayland has no hints to read back, only the compositor's resizing
+            e2e.check_equal(s.min_size(window), (MINIMUM[0], MINIMUM[1] + bar), "minimum size hint")
 
         # Too small: the window manager stops at the minimum content size.
-        s.run(["xdotool", "windowsize", str(window), "500", "400"])
+        s.resize(window, 500, 400)
         e2e.wait_until(lambda: s.geometry(window)[2:] == (MINIMUM[0], MINIMUM[1] + bar),
                        what="the window to settle at its minimum size")
         small = site.wait_report(lambda r: r.get("event") == "resize"
@@ -109,7 +113,7 @@ def minimum_size(ctx):
         e2e.check_equal((small["width"], small["height"]), MINIMUM, "content size after shrinking")
 
         # Larger than at the start: no maximum.
-        s.run(["xdotool", "windowsize", str(window), "1700", str(1000 + bar)])
+        s.resize(window, 1700, 1000 + bar)
         big = site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1700)
         e2e.check_equal((big["width"], big["height"]), (1700, 1000), "content size after growing")
 
