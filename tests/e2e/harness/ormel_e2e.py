@@ -488,6 +488,13 @@ class Session:
         self.focus(window)
         self.run(["xdotool", "key", "--clearmodifiers"] + list(keys))
 
+    def key_down(self, key):
+        """Holds `key` down on the focused window until key_up."""
+        self.run(["xdotool", "keydown", key])
+
+    def key_up(self, key):
+        self.run(["xdotool", "keyup", key], check=False)
+
     def type_text(self, window, text, delay_ms=20):
         """Types `text` into `window` once it has the keyboard focus (through XTEST, as key)."""
         self.focus(window)
@@ -514,6 +521,17 @@ class Session:
             m = re.search(r"^\s*%s:\s*(-?\d+)" % re.escape(label), out, re.M)
             values[key] = int(m.group(1))
         return values["x"], values["y"], values["width"], values["height"]
+
+    def window_state(self, window):
+        """The window manager's _NET_WM_STATE of `window`, as xprop writes it."""
+        return self.run(["xprop", "-id", str(window), "_NET_WM_STATE"], check=False)
+
+    def full_screen(self, window):
+        return "_NET_WM_STATE_FULLSCREEN" in self.window_state(window)
+
+    def hide(self, window):
+        """Takes `window` off the screen the window manager's way (minimised)."""
+        self.run(["xdotool", "windowminimize", str(window)])
 
     def click(self, window, x, y, button=1):
         """Moves the pointer to `x`,`y` inside `window` and clicks `button` there (1 left, 3
@@ -581,7 +599,8 @@ class WaylandSession(Session):
             ["setpriv", "--reuid=%d" % self.COMPOSITOR_UID, "--regid=%d" % self.COMPOSITOR_UID, "--clear-groups",
              "env", "-i", "HOME=" + home, "XDG_RUNTIME_DIR=" + runtime, "PATH=/usr/bin:/bin",
              "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
-             "sway", "-c", config],
+             # A kept session keeps sway's debug log: what it made of each request.
+             "sway", "-c", config] + (["-d"] if os.environ.get("ORMEL_E2E_KEEP") else []),
             stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         self._procs.append(proc)
 
@@ -617,10 +636,18 @@ class WaylandSession(Session):
         if line != expected:
             raise Failure("the seat's input helper said %r, not %r" % (line, expected))
 
-    def _send(self, command):
+    def _send(self, command, lines=0):
+        """Sends `command` to the seat's input helper; returns the `lines` it answers before "ok"."""
         self._input.stdin.write((command + "\n").encode())
         self._input.stdin.flush()
+        said = [self._input.stdout.readline().decode().strip() for _ in range(lines)]
         self._answer("ok")
+        return said
+
+    def activation_token(self):
+        """A new activation token from the compositor, as a launcher hands one to the program it
+        starts (XDG_ACTIVATION_TOKEN)."""
+        return self._send("token", lines=1)[0]
 
     def _start_window_manager(self):
         pass
@@ -712,6 +739,13 @@ class WaylandSession(Session):
     def window_name(self, window):
         v = self.view(window)
         return v.get("name") if v else None
+
+    def full_screen(self, window):
+        return self.view(window)["fullscreen_mode"] != 0
+
+    def hide(self, window):
+        """sway has no minimised windows: a window off the screen is one on another workspace."""
+        self.swaymsg("[con_id=%d]" % window, "move", "container", "to", "workspace", "elsewhere")
 
     def min_size(self, window):
         """Wayland has no hints to read back: a window's minimum shows only in how the compositor

@@ -9,6 +9,8 @@
 //   type TEXT         the text, one stroke a character
 //   move X Y          the pointer to X,Y on the WIDTHxHEIGHT layout given as the argument
 //   press B, release B  a button by its Linux code (272 left, 273 right, 275 side, 276 extra)
+//   token             a new activation token, on a line of its own before "ok": what a launcher
+//                     hands the program it starts (XDG_ACTIVATION_TOKEN)
 #define _GNU_SOURCE
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,11 +24,13 @@
 
 #include "virtual-keyboard-unstable-v1-client.h"
 #include "virtual-pointer-unstable-v1-client.h"
+#include "xdg-activation-v1-client.h"
 
 struct globals {
   struct wl_seat *seat;
   struct zwlr_virtual_pointer_manager_v1 *pointers;
   struct zwp_virtual_keyboard_manager_v1 *keyboards;
+  struct xdg_activation_v1 *activation;
 };
 
 static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
@@ -39,6 +43,8 @@ static void on_global(void *data, struct wl_registry *registry, uint32_t name, c
     g->pointers = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
   else if (strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
     g->keyboards = wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1);
+  else if (strcmp(interface, xdg_activation_v1_interface.name) == 0)
+    g->activation = wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1);
 }
 
 static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
@@ -157,6 +163,31 @@ static int type_command(struct keyboard *kb, const char *text) {
   return 1;
 }
 
+static void on_token_done(void *data, struct xdg_activation_token_v1 *token, const char *text) {
+  (void)token;
+  *(char **)data = strdup(text);
+}
+
+static const struct xdg_activation_token_v1_listener token_listener = {on_token_done};
+
+// A token with no surface and no input event behind it: the compositor's policy decides what it
+// lets the program do with it, as for any launcher's.
+static int token_command(struct wl_display *display, struct xdg_activation_v1 *activation) {
+  if (!activation)
+    return 0;
+  char *text = NULL;
+  struct xdg_activation_token_v1 *token = xdg_activation_v1_get_activation_token(activation);
+  xdg_activation_token_v1_add_listener(token, &token_listener, &text);
+  xdg_activation_token_v1_commit(token);
+  while (!text)
+    if (wl_display_dispatch(display) < 0)
+      return 0;
+  printf("%s\n", text);
+  free(text);
+  xdg_activation_token_v1_destroy(token);
+  return 1;
+}
+
 static int make_keyboard(struct globals *g, struct keyboard *kb) {
   struct xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   struct xkb_rule_names names = {.layout = "us"};
@@ -219,6 +250,8 @@ int main(int argc, char **argv) {
       done = hold_command(&kb, strchr(line, ' ') + 1, line[0] == 'd');
     } else if (strncmp(line, "type ", 5) == 0) {
       done = type_command(&kb, line + 5);
+    } else if (strcmp(line, "token") == 0) {
+      done = token_command(display, g.activation);
     } else if (sscanf(line, "move %u %u", &x, &y) == 2) {
       zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
       zwlr_virtual_pointer_v1_frame(pointer);
