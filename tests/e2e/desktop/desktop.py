@@ -137,9 +137,18 @@ def second_launch_raises_the_first(ctx):
     with ctx.session(window_manager=True) as s:
         site = site_with_pages(s, "/", "/other")
         first, window = focused_page(s, site)
-        s.key(window, "ctrl+m")  # minimised: the second launch must bring it back
-        e2e.wait_until(lambda: not s.window_attributes(window)["viewable"], what="the window to be minimised")
-        second = s.launch(app_url=site.url("/other"))
+        # Off the screen: the second launch must bring it back. sway minimises nothing (Ctrl+M
+        # leaves the window there), so it hides the window its own way.
+        if ctx.wayland:
+            s.hide(window)
+        else:
+            s.key(window, "ctrl+m")
+        e2e.wait_until(lambda: not s.window_attributes(window)["viewable"], what="the window to be hidden")
+        # A Wayland desktop's launcher gives what it starts a token to bring a window forward,
+        # under both names (GTK 4.8 reads the older one).
+        token = s.activation_token() if ctx.wayland else None
+        second = s.launch(app_url=site.url("/other"),
+                          env={"XDG_ACTIVATION_TOKEN": token, "DESKTOP_STARTUP_ID": token} if token else None)
         e2e.check_equal(second.wait_exit(), 0, "exit status of the second launch")
         e2e.wait_until(lambda: s.window_attributes(window)["viewable"], what="the first window to be shown again")
         e2e.wait_until(lambda: s.focused_window() == window, what="the first window to have the focus")
