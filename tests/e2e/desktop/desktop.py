@@ -68,12 +68,6 @@ def requests_for(site, path):
 
 # ---- scripts/run --demo -----------------------------------------------------------------------
 
-def pixel(s, window, x, y):
-    out = s.run(["import", "-window", str(window), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"])
-    inside = out.split("(", 2)[1].split(")")[0]
-    return tuple(int(float(v)) for v in inside.split(",")[:3])
-
-
 def run_demo(ctx):
     with ctx.session() as s:
         build = os.path.dirname(os.path.dirname(ctx.binary))  # <build>/src/ormel-desktop
@@ -94,9 +88,9 @@ def run_demo(ctx):
             window = e2e.wait_until(lambda: (s.windows(pid) or [None])[0], what="the program's window")
             e2e.check_equal(s.window_name(window), "Ormel Coaching", "window title")
             # The demo page's own background fills the window below the menu bar once it is shown.
-            e2e.wait_until(lambda: pixel(s, window, 1200, 700) == (0xf4, 0xf6, 0xfa),
+            e2e.wait_until(lambda: s.pixel(window, 1200, 700) == (0xf4, 0xf6, 0xfa),
                            what=lambda: "the demo page's background in the window (it shows %r)"
-                           % (pixel(s, window, 1200, 700),))
+                           % (s.pixel(window, 1200, 700),))
             servers = [p for p in e2e.descendants(script.pid) if e2e.process_name(p).startswith("python")]
             e2e.check(servers, "no demo server among the script's processes")
             s.close_like_window_manager(window)

@@ -7,13 +7,13 @@ set(ORMEL_E2E_PYTHON "${Python3_EXECUTABLE}" CACHE INTERNAL "")
 set(ORMEL_E2E_HARNESS_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 
 # ormel_add_e2e(<name> SCRIPT <file.py> SCENARIO <function> [BINARY <target>] [TIMEOUT <s>]
-#               [RESOURCE_LOCK <lock>] [LABEL <label>] [WAYLAND] [ENV <VAR=value>...])
+#               [RESOURCE_LOCK <lock>] [LABEL <label>] [WAYLAND | WAYLAND_ONLY] [ENV <VAR=value>...])
 # Registers one scenario as its own CTest process, labelled e2e (or <label>). The scenario runs the program
 # built by <target> (default: the ormel-desktop command) on a private display and bus. With
 # WAYLAND the same scenario is registered a second time, as e2e.<name>.wayland labelled e2e and
-# wayland, in a private Wayland session instead of the X display.
+# wayland, in a private Wayland session instead of the X display; WAYLAND_ONLY registers only that.
 function(ormel_add_e2e name)
-  cmake_parse_arguments(E "WAYLAND" "SCRIPT;SCENARIO;BINARY;TIMEOUT;RESOURCE_LOCK;LABEL" "ENV" ${ARGN})
+  cmake_parse_arguments(E "WAYLAND;WAYLAND_ONLY" "SCRIPT;SCENARIO;BINARY;TIMEOUT;RESOURCE_LOCK;LABEL" "ENV" ${ARGN})
   if(NOT E_LABEL)
     set(E_LABEL e2e)
   endif()
@@ -28,6 +28,8 @@ function(ormel_add_e2e name)
   set(sessions x11)
   if(E_WAYLAND)
     list(APPEND sessions wayland)
+  elseif(E_WAYLAND_ONLY)
+    set(sessions wayland)
   endif()
   foreach(session IN LISTS sessions)
     set(test e2e.${name})

@@ -522,6 +522,13 @@ class Session:
             values[key] = int(m.group(1))
         return values["x"], values["y"], values["width"], values["height"]
 
+    def pixel(self, window, x, y):
+        """The colour (r, g, b) at `x`,`y` inside `window`, as the screen shows it."""
+        out = self.run(["import", "-window", str(window), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"])
+        # "0,0: (255,0,0)  #FF0000  red"
+        inside = out.split("(", 2)[1].split(")")[0]
+        return tuple(int(float(v)) for v in inside.split(",")[:3])
+
     def window_state(self, window):
         """The window manager's _NET_WM_STATE of `window`, as xprop writes it."""
         return self.run(["xprop", "-id", str(window), "_NET_WM_STATE"], check=False)
@@ -537,6 +544,14 @@ class Session:
         """Moves the pointer to `x`,`y` inside `window` and clicks `button` there (1 left, 3
         right, 8 back, 9 forward)."""
         self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button)])
+
+    def pointer_move(self, window, x, y):
+        """Moves the pointer to `x`,`y` inside `window`."""
+        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+
+    def pointer_button(self, button, pressed):
+        """Presses (or lets go of) `button` where the pointer is."""
+        self.run(["xdotool", "mousedown" if pressed else "mouseup", str(button)])
 
     def resize(self, window, width, height):
         """Asks for `window` to be `width` x `height` (the window manager, or without one the X
@@ -775,6 +790,28 @@ class WaylandSession(Session):
     def close_like_window_manager(self, window):
         """Asks the window to close, as sway's kill does (the toplevel's close request)."""
         self.swaymsg("[con_id=%d]" % window, "kill")
+
+    def pixel(self, window, x, y):
+        """The colour (r, g, b) at `x`,`y` inside `window`, in logical pixels, as the output
+        shows it."""
+        return tuple(self.device_pixels(window, x, y, 1, 1, scale=1)[0][0])
+
+    def device_pixels(self, window, x, y, width, height, scale=None):
+        """The output's pixels of the `width` x `height` logical pixels at `x`,`y` inside
+        `window`: rows of (r, g, b), at the output's scale (or `scale`)."""
+        # The headless output draws the pointer into its picture, where X leaves it out: it goes
+        # to the layout's last pixel first, from where its image falls off the screen.
+        self._send("move %d %d" % (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1))
+        wx, wy = self.geometry(window)[:2]
+        done = subprocess.run(["grim", "-s", str(scale or self.scale), "-g", "%d,%d %dx%d" % (wx + x, wy + y, width, height),
+                               "-t", "ppm", "-"],
+                              env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=PATIENCE)
+        if done.returncode != 0:
+            raise Failure("grim failed (%d): %s" % (done.returncode, done.stderr.decode(errors="replace")))
+        # A binary PPM: "P6", its width, height and largest value, one white space after each.
+        magic, w, h, _, data = done.stdout.split(maxsplit=4)
+        w, h = int(w), int(h)
+        return [[tuple(data[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
 
     def screenshot(self, path):
         self.run(["grim", path])

@@ -398,7 +398,7 @@ def data_blob_and_file_navigations_are_cancelled(ctx):
 def click_page(session, app):
     """A real click in the middle of the window: the page's full-window button takes it."""
     window = app.window()
-    session.run(["xdotool", "mousemove", "--window", str(window), "640", "500", "click", "1"])
+    session.click(window, 640, 500)
     return window
 
 
@@ -478,20 +478,12 @@ def window_open_without_address_shows_about_blank(ctx):
         left = site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
         e2e.check_equal(left["href"], site.url("/"), "page that was left")
         # about:blank is white where the page was red.
-        e2e.wait_until(lambda: pixel(s, window, 640, 500) == (255, 255, 255), interval=0.2,
-                       what="the window to show a blank page")
+        e2e.wait_until(lambda: s.pixel(window, 640, 500) == (255, 255, 255), interval=0.2,
+                       what=lambda: "the window to show a blank page (it shows %r)" % (s.pixel(window, 640, 500),))
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
         e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
         e2e.check_equal([r["path"] for r in site.requests() if r["method"] == "GET" and r["path"] == "/"],
                         ["/"], "page requests after the blank page")
-
-
-def pixel(session, window, x, y):
-    out = session.run(["import", "-window", str(window), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
-                       "txt:-"])
-    # "0,0: (255,0,0)  #FF0000  red"
-    inside = out.split("(", 2)[1].split(")")[0]
-    return tuple(int(float(v)) for v in inside.split(",")[:3])
 
 
 # ---- downloads ---------------------------------------------------------------------------------
