@@ -118,6 +118,44 @@ def minimum_size(ctx):
         e2e.check_equal((big["width"], big["height"]), (1700, 1000), "content size after growing")
 
 
+# The page draws one column of device pixels black, the next white, over 100 CSS pixels at the
+# top left of the view: sharp only where the window draws at the output's scale.
+STRIPES = """<!doctype html><html><head><meta charset="utf-8"><title>stripes</title>%s</head>
+<body style="margin:0;background:#fff"><canvas id="c" style="position:fixed;left:0;top:0;width:100px;height:20px">
+</canvas><script>
+  const ratio = devicePixelRatio, c = document.getElementById('c');
+  c.width = 100 * ratio; c.height = 20 * ratio;
+  const g = c.getContext('2d');
+  g.fillStyle = '#fff'; g.fillRect(0, 0, c.width, c.height);
+  g.fillStyle = '#000';
+  for (let x = 0; x < c.width; x += 2) g.fillRect(x, 0, 1, c.height);
+  requestAnimationFrame(() => requestAnimationFrame(() => report(
+      {event: 'loaded', ratio, width: innerWidth, height: innerHeight})));
+</script></body></html>""" % e2e.REPORT_JS
+
+
+def scale_2_output_draws_sharp_at_the_same_size(ctx):
+    with ctx.session(scale=2) as s:
+        site = s.serve()
+        site.add_page("/", STRIPES)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        loaded = site.wait_event("loaded")
+        e2e.check_equal((loaded["ratio"], loaded["width"], loaded["height"]), (2, INNER[0], INNER[1]),
+                        "devicePixelRatio and content size in CSS pixels")
+        # In logical pixels the window is as large as on an output of scale 1.
+        width, height = e2e.wait_until(
+            lambda: (lambda g: g[2:] if g[2] == INNER[0] and g[3] > INNER[1] else None)(s.geometry(window)),
+            what=lambda: "the window to be %d logical pixels wide (it is at %r)" % (INNER[0], s.geometry(window)))
+        # Every device pixel of the stripes as the page drew it, once the output shows them: none
+        # blurred or doubled (a window drawn at scale 1 and enlarged never shows them so).
+        def drawn():
+            row = s.device_pixels(window, 0, bar_height(s, window) + 10, 100, 1)[0]
+            return "".join("b" if sum(p) < 3 * 64 else "w" if sum(p) > 3 * 192 else "?" for p in row)
+        e2e.wait_until(lambda: drawn() == "bw" * 100, interval=0.1,
+                       what=lambda: "the stripes in 200 device pixels, one black one white (they show %r)" % drawn())
+
+
 # ---- how it ends --------------------------------------------------------------------------------
 
 def close_ends_with_status_0(ctx):
@@ -213,6 +251,7 @@ SCENARIOS = {
     "window_title_size_centred": window_title_size_centred,
     "window_centred_and_focused_under_window_manager": window_centred_and_focused_under_window_manager,
     "minimum_size": minimum_size,
+    "scale_2_output_draws_sharp_at_the_same_size": scale_2_output_draws_sharp_at_the_same_size,
     "close_ends_with_status_0": close_ends_with_status_0,
     "close_under_window_manager_ends_with_status_0": close_under_window_manager_ends_with_status_0,
     "sigterm_ends_with_status_0": ends_on_signal(signal.SIGTERM),
