@@ -808,9 +808,11 @@ class WaylandSession(Session):
                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=PATIENCE)
         if done.returncode != 0:
             raise Failure("grim failed (%d): %s" % (done.returncode, done.stderr.decode(errors="replace")))
-        # A binary PPM: "P6", its width, height and largest value, one white space after each.
-        magic, w, h, _, data = done.stdout.split(maxsplit=4)
+        # A binary PPM: "P6", its width, height and largest value, one white space after each;
+        # the pixels' first byte may itself be a white space.
+        _, w, h, rest = done.stdout.split(maxsplit=3)
         w, h = int(w), int(h)
+        data = rest[rest.index(b"255") + 4:]
         return [[tuple(data[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
 
     def screenshot(self, path):
