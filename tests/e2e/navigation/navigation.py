@@ -721,8 +721,9 @@ class NotificationService:
                        what=lambda: "%d calls to the notification service (so far %r)" % (count, self.calls()))
         return self.calls()[1:count + 1]
 
-    def click(self, number):
-        self.proc.stdin.write("invoke %d\n" % number)
+    def click(self, number, token=None):
+        """Clicks notification `number`, with the activation token the desktop gives the click."""
+        self.proc.stdin.write("invoke %d%s\n" % (number, " " + token if token else ""))
         self.proc.stdin.flush()
 
 
@@ -763,22 +764,30 @@ def notification(number, summary, replaces=0, app_name=APP_ID):
 def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx, answer_after_ms=0):
     with ctx.session(window_manager=True) as s, NotificationService(s, answer_after_ms) as service:
         site = s.serve()
-        # A coach's window in the background: the page tells of news once it is hidden.
+        # A coach's window in the background: the page tells of news once it is hidden. A
+        # Wayland compositor tells a window nothing of being out of sight: there the page tells
+        # of news at once, and the window is hidden after.
         site.add_page("/", NOTIFYING_PAGE.replace("let shown;", """let shown;
           function granted() {
+            if (%s) return show('New message', 'inbox');
             document.addEventListener('visibilitychange', () => {
               if (document.visibilityState === 'hidden') show('New message', 'inbox');
             });
-          }"""))
+          }""" % ("true" if ctx.wayland else "false")))
         install_desktop_entry(s, ctx.binary)
         _, app = start(s, site)
         site.wait_event("loaded", FIRST_LOAD)
         window = click_page(s, app)
         e2e.check_equal(site.wait_event("notifications")["answer"], "granted", "permission")
-        s.run(["xdotool", "windowminimize", str(window)])
+        if not ctx.wayland:
+            s.hide(window)
         e2e.check_equal(service.wait_calls(1), [notification(1, "New message", app_name=TITLE)], "what the desktop shows")
         site.wait_event("shown")
-        service.click(1)
+        if ctx.wayland:
+            s.hide(window)
+            e2e.wait_until(lambda: not s.window_attributes(window)["viewable"], what="the window to be hidden")
+        # A Wayland desktop gives the click a token to bring the window forward.
+        service.click(1, s.activation_token() if ctx.wayland else None)
         site.wait_event("clicked")
         e2e.wait_until(lambda: s.focused_window() == app.window(), what="the window to come back with the focus")
 
