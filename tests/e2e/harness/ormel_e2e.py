@@ -549,6 +549,14 @@ class Session:
         """Moves the pointer to `x`,`y` inside `window`."""
         self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
 
+    def pointer_to(self, x, y):
+        """Moves the pointer to `x`,`y` of the screen."""
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+
+    def move_window(self, window, x, y):
+        """Asks for `window` to be at `x`,`y` of the screen."""
+        self.run(["xdotool", "windowmove", str(window), str(x), str(y)])
+
     def pointer_button(self, button, pressed):
         """Presses (or lets go of) `button` where the pointer is."""
         self.run(["xdotool", "mousedown" if pressed else "mouseup", str(button)])
@@ -779,7 +787,13 @@ class WaylandSession(Session):
 
     def pointer_move(self, window, x, y):
         wx, wy = self.geometry(window)[:2]
-        self._send("move %d %d" % (wx + x, wy + y))
+        self.pointer_to(wx + x, wy + y)
+
+    def pointer_to(self, x, y):
+        self._send("move %d %d" % (x, y))
+
+    def move_window(self, window, x, y):
+        self.swaymsg("[con_id=%d]" % window, "move", "position", str(x), str(y))
 
     def pointer_button(self, button, pressed):
         self._send("%s %d" % ("press" if pressed else "release", self.BUTTON_CODES[button]))
