@@ -31,6 +31,11 @@ up by the program's process id AND a name, among the windows the window manager 
 main window, dialogs) or among the popups (menus, tooltips), freshly before each use; keys go
 through XTEST to the window that has the keyboard focus, once the intended window has it.
 
+With --session wayland (the scenarios registered as e2e.<name>.wayland) the same scenario runs
+in a WaylandSession instead: sway on a headless output, no X display; the methods a scenario
+calls (windows, focus, keys, the pointer, pixels, geometry) are the same, and `ctx.wayland`
+tells a scenario where the two desktops differ.
+
 ORMEL_E2E_GL_PATH=1 runs every scenario with the program on the GL rendering path that it takes
 on a machine with a GPU: the session sets WEBKIT_DISABLE_DMABUF_RENDERER=0, which the program
 leaves as the user's choice of rendering.
@@ -762,6 +767,12 @@ class WaylandSession(Session):
     def window_name(self, window):
         v = self.view(window)
         return v.get("name") if v else None
+
+    def app_id(self, window):
+        """The application id the window gave the compositor: the desktop entry it finds the
+        window's icon and name by."""
+        v = self.view(window)
+        return v.get("app_id") if v else None
 
     def full_screen(self, window):
         return self.view(window)["fullscreen_mode"] != 0

@@ -70,6 +70,9 @@ def window_title_size_centred(ctx):
             what=lambda: "the window to be %d wide and higher than %d (it is at %r)"
             % (INNER[0], INNER[1], s.geometry(window)))
         if ctx.wayland:
+            # The compositor finds the window's icon through its application id: the desktop
+            # entry's name.
+            e2e.check_equal(s.app_id(window), "com.ormelcoaching.desktop", "application id")
             # Placement is the compositor's: sway puts a floating window in the middle.
             e2e.check(e2e.centred_on_screen((x, y, width, height)), "window at %r is not centred" % ((x, y),))
         else:
