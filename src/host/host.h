@@ -224,7 +224,8 @@ struct window_events {
     std::function<void()> on_destroyed;
     /// The content area (the web view) has a new size, once per change.
     std::function<void(physical_size)> on_resized;
-    /// The window has moved to a new position. A platform that cannot tell never calls it.
+    /// The window has moved to a new position. A platform that cannot tell never calls it (a
+    /// Wayland client is never told where its window is).
     std::function<void(physical_position)> on_moved;
     /// The window became the active one, with keyboard focus.
     std::function<void()> on_focused;

@@ -88,6 +88,7 @@ int gtk_host::run(std::function<void()> on_ready) {
     m_signal_sources.push_back(g_unix_signal_add(SIGINT, &gtk_host::on_quit_signal, this));
     // The loop's handlers now own both signals: one that came earlier is sent again, to them.
     if (const int early = early_quit_signal; early != 0) std::raise(early);
+    if (hand_launch_to_running_instance()) return 0;
     trace::stage("application run");
     // The program's name first, as the application object expects it, then what it reads.
     std::string program = g_get_prgname() != nullptr ? g_get_prgname() : m_application_id;
@@ -99,6 +100,35 @@ int gtk_host::run(std::function<void()> on_ready) {
     for (guint id : m_signal_sources) g_source_remove(id);
     m_signal_sources.clear();
     return status;
+}
+
+bool gtk_host::hand_launch_to_running_instance() {
+    // A launch from a desktop's launcher carries a token that lets the running window come to
+    // the front (Wayland's activation token, X11's startup id). GTK 4.8 adds it to a second
+    // launch's request only from an open display, and a second instance never opens one: the
+    // window would ask to come forward without it, which a Wayland compositor refuses. So a
+    // second launch with a token sends the request itself, the token in it as GTK reads it.
+    const char* token = g_getenv("XDG_ACTIVATION_TOKEN");
+    if (token == nullptr || *token == '\0') token = g_getenv("DESKTOP_STARTUP_ID");
+    if (token == nullptr || *token == '\0' || !g_utf8_validate(token, -1, nullptr)) return false;
+    // The shared session bus that GtkApplication goes on with; without one every launch runs
+    // on its own.
+    auto bus = gobject_ptr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) return false;
+    std::string path = "/" + m_application_id;
+    std::ranges::replace(path, '.', '/');
+    std::ranges::replace(path, '-', '_');
+    GVariantBuilder data;
+    g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&data, "{sv}", "activation-token", g_variant_new_string(token));
+    g_variant_builder_add(&data, "{sv}", "desktop-startup-id", g_variant_new_string(token));
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus.get(), m_application_id.c_str(), path.c_str(), "org.gtk.Application", "Activate",
+        g_variant_new("(a{sv})", &data), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr);
+    // No running instance took it: this launch is the first, and goes on as always.
+    if (reply == nullptr) return false;
+    g_variant_unref(reply);
+    return true;
 }
 
 void gtk_host::quit() {

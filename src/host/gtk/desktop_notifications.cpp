@@ -2,6 +2,8 @@
 // sent by the program itself. The engine's own sending first asks the service for its
 // capabilities and gives it some 20 ms to answer; a busier desktop, or a service the bus starts
 // on demand, answers later, and the engine then drops the notification without a word.
+#include <gdk/wayland/gdkwayland.h>
+
 #include "host/gtk/gtk_host.h"
 #include "host/gtk/guarded.h"
 
@@ -46,10 +48,13 @@ struct desktop_state {
     gobject_ptr<GDBusConnection> bus;
     std::map<std::uint32_t, gobject_ptr<WebKitNotification>> showing;
     std::map<std::string, std::uint32_t> number_of_tag;
+    // The token the desktop gave with a click, by the notification's number, until the click.
+    std::map<std::uint32_t, std::string> token_of;
 };
 
 void forget(desktop_state& state, std::uint32_t number) {
     state.showing.erase(number);
+    state.token_of.erase(number);
     std::erase_if(state.number_of_tag, [number](const auto& entry) { return entry.second == number; });
 }
 
@@ -60,17 +65,33 @@ void withdraw(desktop_state& state, std::uint32_t number) {
                            nullptr);
 }
 
-// The desktop's signals: a click on a notification's default action, and its closing.
+// A Wayland compositor lets a window come forward only with a token from what the user acted
+// on: the desktop's, given with the click just before it, goes with the window's next request.
+void hand_token_to_display(const std::string& token) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display)) {
+        gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+    }
+}
+
+// The desktop's signals: the token that comes with a click, a click on a notification's default
+// action, and its closing.
 void on_desktop_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                        GVariant* parameters, gpointer data) {
     guarded([&] {
         auto& state = *static_cast<desktop_state*>(data);
         std::uint32_t number = 0;
-        if (g_strcmp0(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        if (g_strcmp0(signal, "ActivationToken") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+            const char* token = nullptr;
+            g_variant_get(parameters, "(u&s)", &number, &token);
+            if (state.showing.contains(number)) state.token_of[number] = token;
+        } else if (g_strcmp0(signal, "ActionInvoked") == 0 &&
+                   g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
             const char* action = nullptr;
             g_variant_get(parameters, "(u&s)", &number, &action);
             const auto found = state.showing.find(number);
             if (found != state.showing.end() && g_strcmp0(action, "default") == 0) {
+                if (const auto token = state.token_of.extract(number)) hand_token_to_display(token.mapped());
                 const gobject_ptr<WebKitNotification> clicked = found->second;
                 webkit_notification_clicked(clicked.get());
             }
@@ -93,7 +114,8 @@ desktop_state* connect_to_desktop() {
     GDBusConnection* bus = application != nullptr ? g_application_get_dbus_connection(application) : nullptr;
     if (bus == nullptr) return nullptr;
     // Lives as long as the program: the bus's subscription refers to it until the very end.
-    auto* state = new desktop_state{.bus = gobject_ptr<GDBusConnection>::ref(bus), .showing = {}, .number_of_tag = {}};
+    auto* state = new desktop_state{
+        .bus = gobject_ptr<GDBusConnection>::ref(bus), .showing = {}, .number_of_tag = {}, .token_of = {}};
     g_dbus_connection_signal_subscribe(bus, service_name, service_interface, nullptr, service_path, nullptr,
                                        G_DBUS_SIGNAL_FLAGS_NONE, &on_desktop_signal, state, nullptr);
     return state;

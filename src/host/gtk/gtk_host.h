@@ -151,6 +151,9 @@ public:
 private:
     /// Brings the program's window to the front when it is asked to show itself again.
     void present_windows();
+    /// As a second launch that a launcher gave a token: asks the running instance to show
+    /// itself, with the token; false where the launch goes on as usual.
+    bool hand_launch_to_running_instance();
     static void on_activate(GtkApplication* app, gpointer self);
     static void on_shutdown(GtkApplication* app, gpointer self);
     static gboolean on_quit_signal(gpointer self);

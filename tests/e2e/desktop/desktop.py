@@ -68,12 +68,6 @@ def requests_for(site, path):
 
 # ---- scripts/run --demo -----------------------------------------------------------------------
 
-def pixel(s, window, x, y):
-    out = s.run(["import", "-window", str(window), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"])
-    inside = out.split("(", 2)[1].split(")")[0]
-    return tuple(int(float(v)) for v in inside.split(",")[:3])
-
-
 def run_demo(ctx):
     with ctx.session() as s:
         build = os.path.dirname(os.path.dirname(ctx.binary))  # <build>/src/ormel-desktop
@@ -94,9 +88,9 @@ def run_demo(ctx):
             window = e2e.wait_until(lambda: (s.windows(pid) or [None])[0], what="the program's window")
             e2e.check_equal(s.window_name(window), "Ormel Coaching", "window title")
             # The demo page's own background fills the window below the menu bar once it is shown.
-            e2e.wait_until(lambda: pixel(s, window, 1200, 700) == (0xf4, 0xf6, 0xfa),
+            e2e.wait_until(lambda: s.pixel(window, 1200, 700) == (0xf4, 0xf6, 0xfa),
                            what=lambda: "the demo page's background in the window (it shows %r)"
-                           % (pixel(s, window, 1200, 700),))
+                           % (s.pixel(window, 1200, 700),))
             servers = [p for p in e2e.descendants(script.pid) if e2e.process_name(p).startswith("python")]
             e2e.check(servers, "no demo server among the script's processes")
             s.close_like_window_manager(window)
@@ -173,9 +167,18 @@ def second_launch_raises_the_first(ctx):
     with ctx.session(window_manager=True) as s:
         site = site_with_pages(s, "/", "/other")
         first, window = focused_page(s, site)
-        s.key(window, "ctrl+m")  # minimised: the second launch must bring it back
-        e2e.wait_until(lambda: not s.window_attributes(window)["viewable"], what="the window to be minimised")
-        second = s.launch(app_url=site.url("/other"))
+        # Off the screen: the second launch must bring it back. sway minimises nothing (Ctrl+M
+        # leaves the window there), so it hides the window its own way.
+        if ctx.wayland:
+            s.hide(window)
+        else:
+            s.key(window, "ctrl+m")
+        e2e.wait_until(lambda: not s.window_attributes(window)["viewable"], what="the window to be hidden")
+        # A Wayland desktop's launcher gives what it starts a token to bring a window forward,
+        # under both names (GTK 4.8 reads the older one).
+        token = s.activation_token() if ctx.wayland else None
+        second = s.launch(app_url=site.url("/other"),
+                          env={"XDG_ACTIVATION_TOKEN": token, "DESKTOP_STARTUP_ID": token} if token else None)
         e2e.check_equal(second.wait_exit(), 0, "exit status of the second launch")
         e2e.wait_until(lambda: s.window_attributes(window)["viewable"], what="the first window to be shown again")
         e2e.wait_until(lambda: s.focused_window() == window, what="the first window to have the focus")

@@ -1,8 +1,8 @@
-"""Drags over the window, all of them real X drags: from another program, and of an element of
-the page itself.
+"""Drags over the window, all of them real drags of the session's pointer (X's or the Wayland
+compositor's): from another program, and of an element of the page itself.
 
 The drag comes from ormel-e2e-drag-source (drag_source.c), a GTK window whose content is a drag
-source; xdotool holds the button and walks the pointer over to the program's web view. Between
+source; the session's pointer holds the button and walks over to the program's web view. Between
 the steps the scenario waits on what the source says: the drag has begun (the pointer went past
 the toolkit's drag threshold), and the window under the pointer takes it. The program's toolkit
 judges the first position of a drag over its window at the window's top-left corner, on the menu
@@ -124,7 +124,7 @@ def drag_source(session, *argv):
     source = DragSource(session, *argv)
     try:
         window = source.window()
-        session.run(["xdotool", "windowmove", str(window), "0", "0"])
+        session.move_window(window, 0, 0)
         e2e.wait_until(lambda: session.geometry(window)[:2] == (0, 0), what="the drag source to be moved")
         yield source
     finally:
@@ -140,15 +140,11 @@ def desktop_files(s, *names):
     return paths
 
 
-def xdotool(s, *args):
-    s.run(["xdotool"] + [str(a) for a in args])
-
-
 def walk(s, start, end, steps):
     """Moves the pointer from `start` to `end` in `steps` motions."""
     (x0, y0), (x1, y1) = start, end
     for i in range(1, steps + 1):
-        xdotool(s, "mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+        s.pointer_to(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
 
 
 def start_drag(s, source):
@@ -156,7 +152,8 @@ def start_drag(s, source):
     begun; returns the pointer's position and the source's line count."""
     x, y, width, height = s.geometry(source.window())
     press = (x + width // 2, y + height // 2)
-    xdotool(s, "mousemove", *press, "mousedown", 1)
+    s.pointer_to(*press)
+    s.pointer_button(1, True)
     # Well past the threshold (8 pixels by default), in several motions as a hand makes them.
     moved = (press[0] + 24, press[1])
     walk(s, press, moved, 4)
@@ -171,10 +168,10 @@ def hold_until(s, point, taken):
     def done():
         if taken():
             return True
-        xdotool(s, "mousemove", *next(nudges))
+        s.pointer_to(*next(nudges))
         return False
     e2e.wait_until(done, interval=0.1, what="the window to take the drag")
-    xdotool(s, "mousemove", *point)
+    s.pointer_to(*point)
 
 
 def source_taken(source, said):
@@ -194,7 +191,7 @@ def drag_onto(s, source, points, before_release=lambda: None):
         walk(s, at, point, 8)
         at = point
     before_release()
-    xdotool(s, "mouseup", 1)
+    s.pointer_button(1, False)
     e2e.wait_until(lambda: any(line.startswith("end ") for line in source.said()[said:]),
                    what=lambda: "the drag to end (the source said %r)" % source.said())
     return source.said()[-1]
@@ -209,7 +206,7 @@ def drag_away(s, app, source, point):
     x, y, width, height = s.geometry(app.window())
     e2e.check(x >= 40, "no bare screen left of the window at %r" % ((x, y),))
     walk(s, point, (x // 2, y + height * 2 // 3), 8)
-    xdotool(s, "mouseup", 1)
+    s.pointer_button(1, False)
     source.wait_said("end none", said)
 
 
@@ -223,7 +220,9 @@ def web_view_points(s, app):
 def check_nothing_reached_the_page(s, app, site, recorder, loaded):
     """The page that reported `loaded` is still shown, its window saw no drag event, and nothing
     was handed to the desktop (the click on the page follows the sentinel)."""
-    xdotool(s, "mousemove", *web_view_points(s, app)[1], "click", 1)
+    s.pointer_to(*web_view_points(s, app)[1])
+    s.pointer_button(1, True)
+    s.pointer_button(1, False)
     clicked = site.wait_event("clicked", after=loaded["received_at"])
     e2e.check_equal(clicked["id"], loaded["id"], "the page clicked after the drop (not the one it was left for)")
     e2e.check_equal(clicked["seen"], [], "drag events the page saw")
@@ -423,7 +422,8 @@ def page_element_dragged_onto_its_drop_zone_is_the_shell_s(ctx):
         listening = site.wait_event("listening")["received_at"]
         width, height = loaded["viewWidth"], loaded["viewHeight"]
         press = on_screen(s, app, loaded, width * 7 // 10, height // 2)
-        xdotool(s, "mousemove", *press, "mousedown", 1)
+        s.pointer_to(*press)
+        s.pointer_button(1, True)
         moved = (press[0] - 24, press[1])
         walk(s, press, moved, 4)
         site.wait_event("dragstart", after=listening)
@@ -435,7 +435,7 @@ def page_element_dragged_onto_its_drop_zone_is_the_shell_s(ctx):
         # Let go once the shell has had the drag at the drop zone.
         at_zone = {"position": in_view(s, app, loaded, zone)}
         wait_heard(site, "shell://drag-over", listening, lambda name, payload: rounded(payload) == at_zone)
-        xdotool(s, "mouseup", 1)
+        s.pointer_button(1, False)
         ended = site.wait_event("dragend", after=listening)
         e2e.check_equal((ended["seen"], ended["dropEffect"]), ([], "copy"),
                         "drag events the page's window saw, and the drag's outcome")

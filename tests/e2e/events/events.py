@@ -84,7 +84,7 @@ def listeners_hear_the_shell_and_each_other(ctx):
         e2e.check_equal((b["payload"], b["id"], b["same"]), ({"n": 1}, r["b"], True), "what the second heard")
 
         # The window's new size, in the page's own terms (no display scale here).
-        s.run(["xdotool", "windowsize", str(window), "1000", "720"])
+        s.resize(window, 1000, 720)
         dom = wait_event(site, "dom-resize", lambda d: d["width"] == 1000)
         heard = wait_event(site, "heard", lambda h: h["tag"] == "resize" and h["payload"]["width"] == 1000)
         e2e.check_equal(heard["payload"], {"width": 1000, "height": dom["height"]}, "the resize event")

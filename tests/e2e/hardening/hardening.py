@@ -41,7 +41,7 @@ def click_sentinel(session, app, recorder):
 
 
 def shows_own_page(session, window):
-    return nav.pixel(session, window, 40, 40) == OWN_PAGE
+    return session.pixel(window, 40, 40) == OWN_PAGE
 
 
 def wait_stderr(app, text, count=1):

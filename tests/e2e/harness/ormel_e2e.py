@@ -31,6 +31,11 @@ up by the program's process id AND a name, among the windows the window manager 
 main window, dialogs) or among the popups (menus, tooltips), freshly before each use; keys go
 through XTEST to the window that has the keyboard focus, once the intended window has it.
 
+With --session wayland (the scenarios registered as e2e.<name>.wayland) the same scenario runs
+in a WaylandSession instead: sway on a headless output, no X display; the methods a scenario
+calls (windows, focus, keys, the pointer, pixels, geometry) are the same, and `ctx.wayland`
+tells a scenario where the two desktops differ.
+
 ORMEL_E2E_GL_PATH=1 runs every scenario with the program on the GL rendering path that it takes
 on a machine with a GPU: the session sets WEBKIT_DISABLE_DMABUF_RENDERER=0, which the program
 leaves as the user's choice of rendering.
@@ -40,6 +45,7 @@ import argparse
 import ctypes
 import errno
 import fcntl
+import json
 import os
 import re
 import shutil
@@ -171,8 +177,7 @@ class App:
             if self.proc.poll() is not None:
                 raise Failure("the program ended (status %s) before showing a window\n%s"
                               % (self.proc.returncode, self.stderr()))
-            mains = [w for w in self.windows() if self.session.transient_for(w) is None]
-            return mains[0] if mains else None
+            return self.session.main_window(self.pid)
         return wait_until(find, timeout, 0.1, "the program's window")
 
     def windows(self):
@@ -308,7 +313,8 @@ class Session:
         self._share_with_bus()
 
     # What the services that the private bus starts on demand need to be part of this session.
-    BUS_ACTIVATION_VARIABLES = ("DISPLAY", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+    DISPLAY_VARIABLE = "DISPLAY"
+    BUS_ACTIVATION_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND")
 
     def _share_with_bus(self):
@@ -318,7 +324,7 @@ class Session:
         if os.environ.get("ORMEL_E2E_PRIVATE_BUS") != "1":
             return
         self.run(["dbus-update-activation-environment"]
-                 + ["%s=%s" % (k, self.env[k]) for k in self.BUS_ACTIVATION_VARIABLES])
+                 + ["%s=%s" % (k, self.env[k]) for k in (self.DISPLAY_VARIABLE,) + self.BUS_ACTIVATION_VARIABLES])
 
     def _start_window_manager(self):
         log = open(os.path.join(self.dir, "openbox.log"), "wb")
@@ -417,6 +423,12 @@ class Session:
     # xdotool's search conditions are ORed unless --all is given: without it, "--pid P --name ."
     # is any named window on the display, whoever's it is. Everything here ANDs them.
 
+    def main_window(self, pid):
+        """The main window of process `pid` (its managed window that is a dialog of no other),
+        or None."""
+        mains = [w for w in self.windows(pid) if self.transient_for(w) is None]
+        return mains[0] if mains else None
+
     def windows(self, pid, popups=False):
         """The mapped top-level windows of process `pid` that have a name, bottom to top: those
         a window manager manages (main windows, dialogs), or with popups=True the
@@ -481,6 +493,13 @@ class Session:
         self.focus(window)
         self.run(["xdotool", "key", "--clearmodifiers"] + list(keys))
 
+    def key_down(self, key):
+        """Holds `key` down on the focused window until key_up."""
+        self.run(["xdotool", "keydown", key])
+
+    def key_up(self, key):
+        self.run(["xdotool", "keyup", key], check=False)
+
     def type_text(self, window, text, delay_ms=20):
         """Types `text` into `window` once it has the keyboard focus (through XTEST, as key)."""
         self.focus(window)
@@ -508,6 +527,50 @@ class Session:
             values[key] = int(m.group(1))
         return values["x"], values["y"], values["width"], values["height"]
 
+    def pixel(self, window, x, y):
+        """The colour (r, g, b) at `x`,`y` inside `window`, as the screen shows it."""
+        out = self.run(["import", "-window", str(window), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"])
+        # "0,0: (255,0,0)  #FF0000  red"
+        inside = out.split("(", 2)[1].split(")")[0]
+        return tuple(int(float(v)) for v in inside.split(",")[:3])
+
+    def window_state(self, window):
+        """The window manager's _NET_WM_STATE of `window`, as xprop writes it."""
+        return self.run(["xprop", "-id", str(window), "_NET_WM_STATE"], check=False)
+
+    def full_screen(self, window):
+        return "_NET_WM_STATE_FULLSCREEN" in self.window_state(window)
+
+    def hide(self, window):
+        """Takes `window` off the screen the window manager's way (minimised)."""
+        self.run(["xdotool", "windowminimize", str(window)])
+
+    def click(self, window, x, y, button=1):
+        """Moves the pointer to `x`,`y` inside `window` and clicks `button` there (1 left, 3
+        right, 8 back, 9 forward)."""
+        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button)])
+
+    def pointer_move(self, window, x, y):
+        """Moves the pointer to `x`,`y` inside `window`."""
+        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+
+    def pointer_to(self, x, y):
+        """Moves the pointer to `x`,`y` of the screen."""
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+
+    def move_window(self, window, x, y):
+        """Asks for `window` to be at `x`,`y` of the screen."""
+        self.run(["xdotool", "windowmove", str(window), str(x), str(y)])
+
+    def pointer_button(self, button, pressed):
+        """Presses (or lets go of) `button` where the pointer is."""
+        self.run(["xdotool", "mousedown" if pressed else "mouseup", str(button)])
+
+    def resize(self, window, width, height):
+        """Asks for `window` to be `width` x `height` (the window manager, or without one the X
+        server, applies it)."""
+        self.run(["xdotool", "windowsize", str(window), str(width), str(height)])
+
     def close_like_window_manager(self, window):
         """Sends the window a WM_DELETE_WINDOW request, as a close button does."""
         self.run([self.ctx.wm_close, str(window)])
@@ -516,12 +579,286 @@ class Session:
         self.run(["import", "-window", "root", path])
 
 
+class WaylandSession(Session):
+    """A private Wayland desktop: the sway compositor on a headless output, with a seat whose
+    keyboard and pointer the scenario drives, and no X display at all.
+
+    sway will not run as root, so it runs as the unprivileged user `nobody` with a runtime folder
+    of its own; the program, running as the caller, reaches its socket through a link in the
+    session's runtime folder (the web engine's sandbox binds the socket found there). The
+    compositor is always the window manager: it places windows (floating, so that they keep the
+    size they ask for), gives them the focus and closes them. Windows are sway's containers,
+    looked up afresh in its tree (`swaymsg -t get_tree`) by the program's process id; the first
+    the process opened is its main window. Keys and the pointer go through a virtual keyboard and
+    pointer that stay on the seat for the whole session (ormel-e2e-wayland-input), each command
+    answered once the compositor has handled it."""
+
+    DISPLAY_VARIABLE = "WAYLAND_DISPLAY"
+    SOCKET = "wayland-ormel"
+    # The user the compositor runs as: it refuses root.
+    COMPOSITOR_UID = 65534
+    BUTTON_CODES = {1: 272, 2: 274, 3: 273, 8: 275, 9: 276}
+
+    def __init__(self, ctx, window_manager=False, scale=1):
+        super().__init__(ctx, window_manager)
+        self.scale = scale
+        self._sway_env = None
+        self._input = None
+
+    def _start_display(self):
+        self.env.pop("DISPLAY", None)
+        home = tempfile.mkdtemp(prefix="ormel-e2e-sway-")
+        self._compositor_dir = home
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        config = os.path.join(home, "config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %d\n"
+                    "default_border none\ndefault_floating_border none\n"
+                    "for_window [app_id=\".*\"] floating enable\n"
+                    "focus_on_window_activation focus\n"
+                    # Closes the focused window, as on the desktops users run.
+                    "bindsym Mod1+F4 kill\n"
+                    "xwayland disable\n" % (SCREEN_WIDTH * self.scale, SCREEN_HEIGHT * self.scale, self.scale))
+        for path in (home, runtime, config):
+            os.chown(path, self.COMPOSITOR_UID, self.COMPOSITOR_UID)
+        log = open(os.path.join(self.dir, "sway.log"), "wb")
+        proc = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % self.COMPOSITOR_UID, "--regid=%d" % self.COMPOSITOR_UID, "--clear-groups",
+             "env", "-i", "HOME=" + home, "XDG_RUNTIME_DIR=" + runtime, "PATH=/usr/bin:/bin",
+             "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+             # A kept session keeps sway's debug log: what it made of each request.
+             "sway", "-c", config] + (["-d"] if os.environ.get("ORMEL_E2E_KEEP") else []),
+            stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+        self._procs.append(proc)
+
+        def sockets():
+            if proc.poll() is not None:
+                raise Failure("sway ended (status %s): see %s" % (proc.returncode, log.name))
+            names = os.listdir(runtime)
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            return (ipc[0], wayland[0]) if ipc and wayland else None
+        ipc, wayland = wait_until(sockets, what="sway's sockets")
+        os.link(os.path.join(runtime, wayland), os.path.join(self.env["XDG_RUNTIME_DIR"], self.SOCKET))
+        self.display = self.SOCKET
+        self.env["WAYLAND_DISPLAY"] = self.SOCKET
+        self._sway_env = dict(self.env, SWAYSOCK=os.path.join(runtime, ipc))
+        # sway answers on its IPC socket once its configuration is applied.
+        wait_until(lambda: subprocess.run(["swaymsg", "-t", "get_version"], env=self._sway_env,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
+                   what="sway to answer")
+        self._start_input()
+        self._share_with_bus()
+
+    def _start_input(self):
+        log = open(os.path.join(self.dir, "input.log"), "wb")
+        self._input = subprocess.Popen(
+            [os.environ["ORMEL_E2E_WAYLAND_INPUT"], "%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT)], env=self.env,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log)
+        self._procs.append(self._input)
+        self._answer("ready")
+
+    def _answer(self, expected):
+        line = self._input.stdout.readline().decode().strip()
+        if line != expected:
+            raise Failure("the seat's input helper said %r, not %r" % (line, expected))
+
+    def _send(self, command, lines=0):
+        """Sends `command` to the seat's input helper; returns the `lines` it answers before "ok"."""
+        self._input.stdin.write((command + "\n").encode())
+        self._input.stdin.flush()
+        said = [self._input.stdout.readline().decode().strip() for _ in range(lines)]
+        self._answer("ok")
+        return said
+
+    def activation_token(self):
+        """A new activation token from the compositor, as a launcher hands one to the program it
+        starts (XDG_ACTIVATION_TOKEN)."""
+        return self._send("token", lines=1)[0]
+
+    def _start_window_manager(self):
+        pass
+
+    def __exit__(self, kind, value, tb):
+        if self._input is not None and self._input.poll() is None:
+            self._input.stdin.close()
+        try:
+            return super().__exit__(kind, value, tb)
+        finally:
+            shutil.rmtree(self._compositor_dir, ignore_errors=True)
+
+    # -- the compositor's tree --------------------------------------------------------------------
+
+    def swaymsg(self, *argv):
+        done = subprocess.run(["swaymsg"] + list(argv), env=self._sway_env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=PATIENCE)
+        if done.returncode != 0:
+            raise Failure("swaymsg %s failed (%d): %s%s" % (" ".join(argv), done.returncode,
+                                                            done.stdout.decode(errors="replace"),
+                                                            done.stderr.decode(errors="replace")))
+        return json.loads(done.stdout)
+
+    def views(self):
+        """Every window in sway's tree, shown or not (minimised ones sit in the scratchpad)."""
+        found = []
+
+        def walk(node, scratch):
+            scratch = scratch or node.get("name") == "__i3_scratch"
+            if node.get("pid") and node["type"] in ("con", "floating_con"):
+                found.append(dict(node, scratch=scratch))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child, scratch)
+        walk(self.swaymsg("-t", "get_tree"), False)
+        return found
+
+    def view(self, window):
+        return next((v for v in self.views() if v["id"] == window), None)
+
+    def main_window(self, pid):
+        ids = self.windows(pid)
+        return min(ids) if ids else None
+
+    def windows(self, pid, popups=False):
+        """The shown windows of process `pid` with a title, oldest first. Popups (menus) are
+        surfaces of their window's own on Wayland, not in the compositor's tree: none here."""
+        if popups:
+            return []
+        return sorted(v["id"] for v in self.views() if v["pid"] == pid and v.get("name") and v["visible"])
+
+    def window_attributes(self, window):
+        v = self.view(window)
+        return None if v is None else {"viewable": bool(v["visible"]), "override_redirect": False}
+
+    def transient_for(self, window):
+        return None
+
+    def focused_window(self):
+        return next((v["id"] for v in self.views() if v["focused"]), None)
+
+    active_window = focused_window
+
+    def focus(self, window, timeout=PATIENCE):
+        """Returns once `window` has the keyboard focus, asking sway for it until it has: sway
+        gives the window the seat's keyboard as it marks it focused."""
+        def focused():
+            v = self.view(window)
+            if v is None:
+                raise Failure("window %d is gone while waiting for it to have the focus" % window)
+            return v["focused"]
+        wait_asking(focused, lambda: self.swaymsg("[con_id=%d]" % window, "focus"),
+                    timeout, "window %d to have the keyboard focus" % window)
+
+    def key(self, window, *keys):
+        self.focus(window)
+        for k in keys:
+            self._send("key " + k)
+
+    def key_down(self, key):
+        self._send("down " + key)
+
+    def key_up(self, key):
+        self._send("up " + key)
+
+    def type_text(self, window, text, delay_ms=20):
+        self.focus(window)
+        self._send("type " + text)
+
+    def window_name(self, window):
+        v = self.view(window)
+        return v.get("name") if v else None
+
+    def app_id(self, window):
+        """The application id the window gave the compositor: the desktop entry it finds the
+        window's icon and name by."""
+        v = self.view(window)
+        return v.get("app_id") if v else None
+
+    def full_screen(self, window):
+        return self.view(window)["fullscreen_mode"] != 0
+
+    def hide(self, window):
+        """sway has no minimised windows: a window off the screen is one on another workspace."""
+        self.swaymsg("[con_id=%d]" % window, "move", "container", "to", "workspace", "elsewhere")
+
+    def min_size(self, window):
+        """Wayland has no hints to read back: a window's minimum shows only in how the compositor
+        resizes it."""
+        return None
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window in the layout's logical pixels."""
+        r = self.view(window)["rect"]
+        return r["x"], r["y"], r["width"], r["height"]
+
+    def click(self, window, x, y, button=1):
+        self.pointer_move(window, x, y)
+        self.pointer_button(button, True)
+        self.pointer_button(button, False)
+
+    def pointer_move(self, window, x, y):
+        wx, wy = self.geometry(window)[:2]
+        self.pointer_to(wx + x, wy + y)
+
+    def pointer_to(self, x, y):
+        self._send("move %d %d" % (x, y))
+
+    def move_window(self, window, x, y):
+        self.swaymsg("[con_id=%d]" % window, "move", "position", str(x), str(y))
+
+    def pointer_button(self, button, pressed):
+        self._send("%s %d" % ("press" if pressed else "release", self.BUTTON_CODES[button]))
+
+    def resize(self, window, width, height):
+        self.swaymsg("[con_id=%d]" % window, "resize", "set", str(width), str(height))
+
+    def close_like_window_manager(self, window):
+        """Asks the window to close, as sway's kill does (the toplevel's close request)."""
+        self.swaymsg("[con_id=%d]" % window, "kill")
+
+    def pixel(self, window, x, y):
+        """The colour (r, g, b) at `x`,`y` inside `window`, in logical pixels, as the output
+        shows it."""
+        return tuple(self.device_pixels(window, x, y, 1, 1, scale=1)[0][0])
+
+    def device_pixels(self, window, x, y, width, height, scale=None):
+        """The output's pixels of the `width` x `height` logical pixels at `x`,`y` inside
+        `window`: rows of (r, g, b), at the output's scale (or `scale`)."""
+        # The headless output draws the pointer into its picture, where X leaves it out: it goes
+        # to the layout's last pixel first, from where its image falls off the screen.
+        self._send("move %d %d" % (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1))
+        wx, wy = self.geometry(window)[:2]
+        done = subprocess.run(["grim", "-s", str(scale or self.scale), "-g", "%d,%d %dx%d" % (wx + x, wy + y, width, height),
+                               "-t", "ppm", "-"],
+                              env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=PATIENCE)
+        if done.returncode != 0:
+            raise Failure("grim failed (%d): %s" % (done.returncode, done.stderr.decode(errors="replace")))
+        # A binary PPM: "P6", its width, height and largest value, one white space after each;
+        # the pixels' first byte may itself be a white space.
+        _, w, h, rest = done.stdout.split(maxsplit=3)
+        w, h = int(w), int(h)
+        data = rest[rest.index(b"255") + 4:]
+        return [[tuple(data[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
+
+    def screenshot(self, path):
+        self.run(["grim", path])
+
+
 class Context:
-    def __init__(self, binary, wm_close):
+    def __init__(self, binary, wm_close, session_kind="x11"):
         self.binary = binary
         self.wm_close = wm_close
+        self.session_kind = session_kind
 
-    def session(self, window_manager=False):
+    @property
+    def wayland(self):
+        return self.session_kind == "wayland"
+
+    def session(self, window_manager=False, scale=1):
+        """A private desktop of the scenario's kind. On Wayland the compositor is always the
+        window manager; `scale` is the Wayland output's."""
+        if self.wayland:
+            return WaylandSession(self, window_manager, scale)
         return Session(self, window_manager)
 
 
@@ -689,6 +1026,7 @@ def main(scenarios):
     parser = argparse.ArgumentParser()
     parser.add_argument("--scenario", required=True, choices=sorted(scenarios))
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--session", choices=("x11", "wayland"), default="x11")
     args = parser.parse_args()
 
     # The whole scenario runs on a private session bus: GTK 4.8 can crash when a window closes
@@ -698,7 +1036,7 @@ def main(scenarios):
         sys.exit(status)
 
     wm_close = os.environ.get("ORMEL_E2E_WM_CLOSE", "")
-    ctx = Context(os.path.abspath(args.binary), wm_close)
+    ctx = Context(os.path.abspath(args.binary), wm_close, args.session)
     try:
         scenarios[args.scenario](ctx)
     except Exception:  # noqa: BLE001  (every failure is reported the same way)

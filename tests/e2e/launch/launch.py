@@ -69,9 +69,16 @@ def window_title_size_centred(ctx):
             lambda: (lambda g: g if g[2] == INNER[0] and g[3] > INNER[1] else None)(s.geometry(window)),
             what=lambda: "the window to be %d wide and higher than %d (it is at %r)"
             % (INNER[0], INNER[1], s.geometry(window)))
-        # Without a window manager the program places itself: exactly centred.
-        e2e.check_equal((x, y), ((e2e.SCREEN_WIDTH - width) // 2, (e2e.SCREEN_HEIGHT - height) // 2),
-                        "window position")
+        if ctx.wayland:
+            # The compositor finds the window's icon through its application id: the desktop
+            # entry's name.
+            e2e.check_equal(s.app_id(window), "com.ormelcoaching.desktop", "application id")
+            # Placement is the compositor's: sway puts a floating window in the middle.
+            e2e.check(e2e.centred_on_screen((x, y, width, height)), "window at %r is not centred" % ((x, y),))
+        else:
+            # Without a window manager the program places itself: exactly centred.
+            e2e.check_equal((x, y), ((e2e.SCREEN_WIDTH - width) // 2, (e2e.SCREEN_HEIGHT - height) // 2),
+                            "window position")
 
 
 def window_centred_and_focused_under_window_manager(ctx):
@@ -85,9 +92,8 @@ def window_centred_and_focused_under_window_manager(ctx):
         geometry = s.geometry(window)
         e2e.check(e2e.centred_on_screen(geometry), "window at %r is not centred" % (geometry,))
         # Brought to the front with the keyboard focus, by the program itself.
-        e2e.wait_until(lambda: s.run(["xdotool", "getactivewindow"], check=False).strip() == str(window),
-                       what=lambda: "window %d to be the active window (it is %s)"
-                       % (window, s.run(["xdotool", "getactivewindow"], check=False).strip()))
+        e2e.wait_until(lambda: s.active_window() == window,
+                       what=lambda: "window %d to be the active window (it is %s)" % (window, s.active_window()))
 
 
 def minimum_size(ctx):
@@ -98,10 +104,11 @@ def minimum_size(ctx):
         e2e.check_equal(content_size(site), INNER, "initial content size")
         e2e.wait_until(lambda: bar_height(s, window) > 0, what="the window to have its size")
         bar = bar_height(s, window)
-        e2e.check_equal(s.min_size(window), (MINIMUM[0], MINIMUM[1] + bar), "minimum size hint")
+        if not ctx.wayland:  # Wayland has no hints to read back, only the compositor's resizing
+            e2e.check_equal(s.min_size(window), (MINIMUM[0], MINIMUM[1] + bar), "minimum size hint")
 
         # Too small: the window manager stops at the minimum content size.
-        s.run(["xdotool", "windowsize", str(window), "500", "400"])
+        s.resize(window, 500, 400)
         e2e.wait_until(lambda: s.geometry(window)[2:] == (MINIMUM[0], MINIMUM[1] + bar),
                        what="the window to settle at its minimum size")
         small = site.wait_report(lambda r: r.get("event") == "resize"
@@ -109,9 +116,47 @@ def minimum_size(ctx):
         e2e.check_equal((small["width"], small["height"]), MINIMUM, "content size after shrinking")
 
         # Larger than at the start: no maximum.
-        s.run(["xdotool", "windowsize", str(window), "1700", str(1000 + bar)])
+        s.resize(window, 1700, 1000 + bar)
         big = site.wait_report(lambda r: r.get("event") == "resize" and r["width"] == 1700)
         e2e.check_equal((big["width"], big["height"]), (1700, 1000), "content size after growing")
+
+
+# The page draws one column of device pixels black, the next white, over 100 CSS pixels at the
+# top left of the view: sharp only where the window draws at the output's scale.
+STRIPES = """<!doctype html><html><head><meta charset="utf-8"><title>stripes</title>%s</head>
+<body style="margin:0;background:#fff"><canvas id="c" style="position:fixed;left:0;top:0;width:100px;height:20px">
+</canvas><script>
+  const ratio = devicePixelRatio, c = document.getElementById('c');
+  c.width = 100 * ratio; c.height = 20 * ratio;
+  const g = c.getContext('2d');
+  g.fillStyle = '#fff'; g.fillRect(0, 0, c.width, c.height);
+  g.fillStyle = '#000';
+  for (let x = 0; x < c.width; x += 2) g.fillRect(x, 0, 1, c.height);
+  requestAnimationFrame(() => requestAnimationFrame(() => report(
+      {event: 'loaded', ratio, width: innerWidth, height: innerHeight})));
+</script></body></html>""" % e2e.REPORT_JS
+
+
+def scale_2_output_draws_sharp_at_the_same_size(ctx):
+    with ctx.session(scale=2) as s:
+        site = s.serve()
+        site.add_page("/", STRIPES)
+        app = s.launch(app_url=site.url("/"))
+        window = app.window()
+        loaded = site.wait_event("loaded")
+        e2e.check_equal((loaded["ratio"], loaded["width"], loaded["height"]), (2, INNER[0], INNER[1]),
+                        "devicePixelRatio and content size in CSS pixels")
+        # In logical pixels the window is as large as on an output of scale 1.
+        width, height = e2e.wait_until(
+            lambda: (lambda g: g[2:] if g[2] == INNER[0] and g[3] > INNER[1] else None)(s.geometry(window)),
+            what=lambda: "the window to be %d logical pixels wide (it is at %r)" % (INNER[0], s.geometry(window)))
+        # Every device pixel of the stripes as the page drew it, once the output shows them: none
+        # blurred or doubled (a window drawn at scale 1 and enlarged never shows them so).
+        def drawn():
+            row = s.device_pixels(window, 0, bar_height(s, window) + 10, 100, 1)[0]
+            return "".join("b" if sum(p) < 3 * 64 else "w" if sum(p) > 3 * 192 else "?" for p in row)
+        e2e.wait_until(lambda: drawn() == "bw" * 100, interval=0.1,
+                       what=lambda: "the stripes in 200 device pixels, one black one white (they show %r)" % drawn())
 
 
 # ---- how it ends --------------------------------------------------------------------------------
@@ -209,6 +254,7 @@ SCENARIOS = {
     "window_title_size_centred": window_title_size_centred,
     "window_centred_and_focused_under_window_manager": window_centred_and_focused_under_window_manager,
     "minimum_size": minimum_size,
+    "scale_2_output_draws_sharp_at_the_same_size": scale_2_output_draws_sharp_at_the_same_size,
     "close_ends_with_status_0": close_ends_with_status_0,
     "close_under_window_manager_ends_with_status_0": close_under_window_manager_ends_with_status_0,
     "sigterm_ends_with_status_0": ends_on_signal(signal.SIGTERM),

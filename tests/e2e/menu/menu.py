@@ -140,7 +140,7 @@ BAR_Y = 12
 def click_into_page(s, site, window):
     """Clicks the page (below the menu bar), as a user does to type into it again, and waits
     until it has the keyboard focus. A menu that closes leaves the focus in the menu bar."""
-    s.run(["xdotool", "mousemove", "--window", str(window), "640", "500", "click", "1"])
+    s.click(window, 640, 500)
     e2e.wait_until(lambda: page_has_focus(site), what="the page to have the keyboard focus")
 
 
@@ -149,11 +149,13 @@ def choose(s, app, site, window, submenu, downs):
     the submenu is on screen and has taken the keyboard focus from the page (KEYS_PAGE), which
     must have it first."""
     e2e.wait_until(lambda: page_has_focus(site), what="the page to have the keyboard focus")
-    x, y, _, _ = s.geometry(window)
     before = set(app.popups())
     clicked = time.monotonic()
-    s.run(["xdotool", "mousemove", str(x + BAR_TITLE_X[submenu]), str(y + BAR_Y), "click", "1"])
-    e2e.wait_until(lambda: set(app.popups()) - before, what="the %s menu to open" % submenu)
+    s.click(window, BAR_TITLE_X[submenu], BAR_Y)
+    # On Wayland a menu is a surface of the window's own, out of the compositor's tree: the page
+    # losing the keyboard focus to it is what shows it open.
+    if not s.ctx.wayland:
+        e2e.wait_until(lambda: set(app.popups()) - before, what="the %s menu to open" % submenu)
     site.wait_event("blur", after=clicked)
     press(s, window, "Home")
     for _ in range(downs):
@@ -274,12 +276,13 @@ def about_keeps_hide_and_quit(ctx):
 def hold_ctrl_then(s, site, key):
     """Holds Ctrl until the page has seen it, then presses `key`."""
     held = time.monotonic()
-    s.run(["xdotool", "keydown", "ctrl"])
+    s.key_down("ctrl")
     try:
         site.wait_report(lambda r: r.get("event") == "keydown" and r.get("key") == "Control", after=held)
-        s.run(["xdotool", "key", key])
+        s.key_down(key)
+        s.key_up(key)
     finally:
-        s.run(["xdotool", "keyup", "ctrl"], check=False)
+        s.key_up("ctrl")
 
 
 def quit_shortcut(ctx):
@@ -344,7 +347,7 @@ def undo_redo(ctx):
 
 
 def net_wm_state(s, window):
-    return s.run(["xprop", "-id", str(window), "_NET_WM_STATE"], check=False)
+    return s.window_state(window)
 
 
 def full_screen_key(ctx):
@@ -355,8 +358,7 @@ def full_screen_key(ctx):
         # Full screen gives the page the whole screen: the menu bar steps aside until it ends.
         screen = (e2e.SCREEN_WIDTH, e2e.SCREEN_HEIGHT)
         site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == screen)
-        e2e.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in net_wm_state(s, window),
-                       what="the window manager to mark the window full screen")
+        e2e.wait_until(lambda: s.full_screen(window), what="the window manager to mark the window full screen")
         left = time.monotonic()
         press(s, window, "F11")
         back = site.wait_report(lambda r: r.get("event") == "resize" and (r["width"], r["height"]) == INNER,
@@ -409,9 +411,8 @@ def presented_with_focus_at_launch(ctx):
         app = s.launch(app_url=site.url("/"))
         window = app.window()
         site.wait_event("focused")
-        e2e.wait_until(lambda: s.run(["xdotool", "getactivewindow"], check=False).strip() == str(window),
-                       what=lambda: "window %d to be the active window (it is %s)"
-                       % (window, s.run(["xdotool", "getactivewindow"], check=False).strip()))
+        e2e.wait_until(lambda: s.active_window() == window,
+                       what=lambda: "window %d to be the active window (it is %s)" % (window, s.active_window()))
 
 
 # ---- lifecycle ----------------------------------------------------------------------------------

@@ -398,7 +398,7 @@ def data_blob_and_file_navigations_are_cancelled(ctx):
 def click_page(session, app):
     """A real click in the middle of the window: the page's full-window button takes it."""
     window = app.window()
-    session.run(["xdotool", "mousemove", "--window", str(window), "640", "500", "click", "1"])
+    session.click(window, 640, 500)
     return window
 
 
@@ -478,20 +478,12 @@ def window_open_without_address_shows_about_blank(ctx):
         left = site.wait_report(lambda r: r.get("event") == "left" and r.get("id") == loaded["id"])
         e2e.check_equal(left["href"], site.url("/"), "page that was left")
         # about:blank is white where the page was red.
-        e2e.wait_until(lambda: pixel(s, window, 640, 500) == (255, 255, 255), interval=0.2,
-                       what="the window to show a blank page")
+        e2e.wait_until(lambda: s.pixel(window, 640, 500) == (255, 255, 255), interval=0.2,
+                       what=lambda: "the window to show a blank page (it shows %r)" % (s.pixel(window, 640, 500),))
         e2e.check_equal(len(windows_of(s, app)), 1, "number of windows")
         e2e.check_equal(recorder.opened(), [], "addresses handed to the desktop")
         e2e.check_equal([r["path"] for r in site.requests() if r["method"] == "GET" and r["path"] == "/"],
                         ["/"], "page requests after the blank page")
-
-
-def pixel(session, window, x, y):
-    out = session.run(["import", "-window", str(window), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
-                       "txt:-"])
-    # "0,0: (255,0,0)  #FF0000  red"
-    inside = out.split("(", 2)[1].split(")")[0]
-    return tuple(int(float(v)) for v in inside.split(",")[:3])
 
 
 # ---- downloads ---------------------------------------------------------------------------------
@@ -729,8 +721,9 @@ class NotificationService:
                        what=lambda: "%d calls to the notification service (so far %r)" % (count, self.calls()))
         return self.calls()[1:count + 1]
 
-    def click(self, number):
-        self.proc.stdin.write("invoke %d\n" % number)
+    def click(self, number, token=None):
+        """Clicks notification `number`, with the activation token the desktop gives the click."""
+        self.proc.stdin.write("invoke %d%s\n" % (number, " " + token if token else ""))
         self.proc.stdin.flush()
 
 
@@ -771,22 +764,30 @@ def notification(number, summary, replaces=0, app_name=APP_ID):
 def notification_reaches_the_desktop_and_its_click_brings_the_window_back(ctx, answer_after_ms=0):
     with ctx.session(window_manager=True) as s, NotificationService(s, answer_after_ms) as service:
         site = s.serve()
-        # A coach's window in the background: the page tells of news once it is hidden.
+        # A coach's window in the background: the page tells of news once it is hidden. A
+        # Wayland compositor tells a window nothing of being out of sight: there the page tells
+        # of news at once, and the window is hidden after.
         site.add_page("/", NOTIFYING_PAGE.replace("let shown;", """let shown;
           function granted() {
+            if (%s) return show('New message', 'inbox');
             document.addEventListener('visibilitychange', () => {
               if (document.visibilityState === 'hidden') show('New message', 'inbox');
             });
-          }"""))
+          }""" % ("true" if ctx.wayland else "false")))
         install_desktop_entry(s, ctx.binary)
         _, app = start(s, site)
         site.wait_event("loaded", FIRST_LOAD)
         window = click_page(s, app)
         e2e.check_equal(site.wait_event("notifications")["answer"], "granted", "permission")
-        s.run(["xdotool", "windowminimize", str(window)])
+        if not ctx.wayland:
+            s.hide(window)
         e2e.check_equal(service.wait_calls(1), [notification(1, "New message", app_name=TITLE)], "what the desktop shows")
         site.wait_event("shown")
-        service.click(1)
+        if ctx.wayland:
+            s.hide(window)
+            e2e.wait_until(lambda: not s.window_attributes(window)["viewable"], what="the window to be hidden")
+        # A Wayland desktop gives the click a token to bring the window forward.
+        service.click(1, s.activation_token() if ctx.wayland else None)
         site.wait_event("clicked")
         e2e.wait_until(lambda: s.focused_window() == app.window(), what="the window to come back with the focus")
 

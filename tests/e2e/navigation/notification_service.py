@@ -1,8 +1,9 @@
 """A recording desktop notification service (org.freedesktop.Notifications) for a scenario's
 private session bus, playing the desktop's own. Every call is appended, once answered, as one JSON
 object per line, to the file named by the first argument; a line "ready" comes first, once the service owns
-its name. A line "invoke ID" on standard input emits ActionInvoked(ID, "default"), as a desktop
-does when the user clicks the notification. A second argument N makes it a busy desktop: each
+its name. A line "invoke ID [TOKEN]" on standard input emits ActivationToken(ID, TOKEN) when it
+has one, then ActionInvoked(ID, "default"), as a desktop does when the user clicks the
+notification. A second argument N makes it a busy desktop: each
 call is answered N ms after it came. It runs under the system's python3, for GObject's D-Bus
 binding."""
 
@@ -27,6 +28,7 @@ XML = """<node><interface name="org.freedesktop.Notifications">
   </method>
   <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+  <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
 </interface></node>"""
 
 log = open(sys.argv[1], "a", buffering=1)
@@ -80,8 +82,12 @@ def on_command(channel, condition):
     if not line:
         loop.quit()
         return False
-    what, number = line.split()
+    what, number, *token = line.split()
     if what == "invoke":
+        # A desktop that has an activation token for the click sends it first.
+        for t in token:
+            state["connection"].emit_signal(None, PATH, INTERFACE, "ActivationToken",
+                                            GLib.Variant("(us)", (int(number), t)))
         state["connection"].emit_signal(None, PATH, INTERFACE, "ActionInvoked",
                                         GLib.Variant("(us)", (int(number), "default")))
     return True

@@ -2,7 +2,7 @@
 
 The script cases run in a test page (script_cases.html) against the program's start-up with the
 probe commands (bridge_probe.cpp), once with the page scripts written for this platform and once
-for "macos"; the other scenarios drive the program itself with real input (xdotool). What the
+for "macos"; the other scenarios drive the program itself with the session's real pointer. What the
 program hands to the desktop is caught by the navigation scenarios' recording handler.
 """
 
@@ -55,15 +55,16 @@ def page(body, script="", title="page"):
     return PAGE % {"title": title, "report": e2e.REPORT_JS, "body": body, "script": script}
 
 
-def inside(s, app):
-    """A point of the screen over the web view: the middle of the window's lower part, below any
+def inside(s, window):
+    """A point of `window` over the web view: the middle of the window's lower part, below any
     menu bar."""
-    x, y, width, height = s.geometry(app.window())
-    return x + width // 2, y + height * 2 // 3
+    _, _, width, height = s.geometry(window)
+    return width // 2, height * 2 // 3
 
 
-def xdotool(s, *args):
-    s.run(["xdotool"] + [str(a) for a in args])
+def click_inside(s, app, button=1):
+    window = app.window()
+    s.click(window, *inside(s, window), button)
 
 
 def start_program(s, site, path="/"):
@@ -92,7 +93,7 @@ def blank_link_click_opens_nothing(ctx):
           });""" % navigation.SENTINEL))
         recorder, app = start_program(s, site)
         loaded = site.wait_event("loaded", navigation.FIRST_LOAD)
-        xdotool(s, "mousemove", *inside(s, app), "click", 1)
+        click_inside(s, app)
         clicked = site.wait_event("clicked")
         e2e.check(clicked["prevented"], "the link click was not cancelled")
         e2e.check_equal(recorder.settled(), [], "addresses handed to the desktop by the click")
@@ -110,7 +111,7 @@ def print_rejects_without_a_dialog(ctx):
         recorder, app = start_program(s, site)
         site.wait_event("loaded", navigation.FIRST_LOAD)
         main = app.window()
-        xdotool(s, "mousemove", *inside(s, app), "click", 1)
+        click_inside(s, app)
         printed = site.wait_event("printed")
         e2e.check_equal(printed["outcome"], "Command plugin:webview|print not allowed by ACL", "window.print()")
         e2e.check_equal(app.windows(), [main], "the program's windows after window.print()")
@@ -128,11 +129,12 @@ def drag_region_moves_nothing_and_selects_nothing(ctx):
         site.wait_event("loaded", navigation.FIRST_LOAD)
         window = app.window()
         before = s.geometry(window)
-        x, y = inside(s, app)
-        xdotool(s, "mousemove", x - 200, y - 100, "mousedown", 1)
+        x, y = inside(s, window)
+        s.pointer_move(window, x - 200, y - 100)
+        s.pointer_button(1, True)
         for step in range(1, 9):
-            xdotool(s, "mousemove", x - 200 + step * 50, y - 100 + step * 25)
-        xdotool(s, "mouseup", 1)
+            s.pointer_move(window, x - 200 + step * 50, y - 100 + step * 25)
+        s.pointer_button(1, False)
         released = site.wait_event("released")
         # The drag region's listener cancels the press and keeps it from the page's own listeners.
         e2e.check_equal(released["seen"], [], "presses the page's window listener saw")
@@ -158,11 +160,14 @@ def back_button_goes_back_and_follows_no_link(ctx):
         first = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/", navigation.FIRST_LOAD)
         second = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/second",
                                   after=first["received_at"])
-        xdotool(s, "mousemove", *inside(s, app), "click", 8)
+        click_inside(s, app, 8)
         down = site.wait_event("mousedown", after=second["received_at"])
         up = site.wait_event("mouseup", after=second["received_at"])
+        # A Wayland client is never told where its window is: there the page's screen point is
+        # its window point.
         e2e.check_equal((down["button"], down["buttons"], down["detail"], down["inside"], down["screen"]),
-                        (3, 8, 1, True, True), "the press as the page saw it (button, buttons, detail, point)")
+                        (3, 8, 1, True, not ctx.wayland),
+                        "the press as the page saw it (button, buttons, detail, point)")
         e2e.check_equal((up["button"], up["buttons"]), (3, 0), "the release as the page saw it")
         back = site.wait_report(lambda r: r.get("event") == "loaded", after=second["received_at"])
         e2e.check_equal(back["path"], "/", "the page shown after the back button")
@@ -188,7 +193,7 @@ def cancelled_back_release_stays(ctx):
         first = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/", navigation.FIRST_LOAD)
         second = site.wait_report(lambda r: r.get("event") == "loaded" and r["path"] == "/second",
                                   after=first["received_at"])
-        xdotool(s, "mousemove", *inside(s, app), "click", 8)
+        click_inside(s, app, 8)
         released = site.wait_event("released", after=second["received_at"])
         e2e.check(not released["stepped"], "the history stepped back after a cancelled release")
         navigation.check_stayed(site, second)
