@@ -52,15 +52,6 @@ def site_with_pages(s, *paths):
     return site
 
 
-def focused_page(s, site, path="/"):
-    """Starts the program on `path`; returns it and its window once the page has the focus."""
-    app = s.launch(app_url=site.url(path))
-    window = app.window()
-    s.focus(window)
-    site.wait_event("focused")
-    return app, window
-
-
 def requests_for(site, path):
     """The requests for `path`, whatever their query."""
     return [r for r in site.requests() if r["path"].split("?")[0] == path]
@@ -166,7 +157,7 @@ def service_option_waits_for_activation(ctx):
 def second_launch_raises_the_first(ctx):
     with ctx.session(window_manager=True) as s:
         site = site_with_pages(s, "/", "/other")
-        first, window = focused_page(s, site)
+        first, window = s.launch_focused(site)
         # Off the screen: the second launch must bring it back. sway minimises nothing (Ctrl+M
         # leaves the window there), so it hides the window its own way.
         if ctx.wayland:
@@ -198,7 +189,7 @@ def asked_past_the_cache(request):
 def reload_keys(ctx):
     with ctx.session(window_manager=True) as s:
         site = site_with_pages(s, "/")
-        _, window = focused_page(s, site)
+        _, window = s.launch_focused(site)
         for keys, past_the_cache in (("F5", False), ("ctrl+r", False), ("shift+F5", True), ("ctrl+shift+r", True)):
             before = len(requests_for(site, "/"))
             pressed = time.monotonic()
@@ -213,7 +204,7 @@ def reload_keys(ctx):
 def page_cancels_reload_key(ctx):
     with ctx.session(window_manager=True) as s:
         site = site_with_pages(s, "/")
-        _, window = focused_page(s, site, "/?block=F5")
+        _, window = s.launch_focused(site, "/?block=F5")
         before = len(requests_for(site, "/"))
         s.key(window, "F5")
         site.wait_event("blocked")
@@ -234,7 +225,7 @@ def history_keys(ctx):
         def shown(page, after):
             site.wait_report(lambda r: r.get("event") == "focused" and r["href"].endswith(page), after=after)
 
-        _, window = focused_page(s, site, "/")
+        _, window = s.launch_focused(site, "/")
         # Entries in the history, reached by keys of the page's own.
         for key, page in (("n", "/second"), ("Left", "/"), ("Right", "/second")):
             pressed = time.monotonic()
@@ -325,8 +316,7 @@ def notice_when_the_address_is_too_long_to_hand_out(ctx):
 def quiet_start(s, env=None):
     """A normal start, a menu popup, and Quit: what the program wrote on standard error."""
     site = site_with_pages(s, "/")
-    app = s.launch(app_url=site.url("/"), env=env)
-    window = app.window()
+    app, window = s.launch_window(site.url("/"), env=env)
     s.focus(window)
     site.wait_event("focused")
     x, y, _, _ = s.geometry(window)

@@ -418,6 +418,20 @@ class Session:
         self._apps.append(app)
         return app
 
+    def launch_window(self, app_url, **options):
+        """Starts the program on `app_url` (with launch()'s other `options`) and returns it with its
+        main window, once the window shows."""
+        app = self.launch(app_url=app_url, **options)
+        return app, app.window()
+
+    def launch_focused(self, site, path="/"):
+        """Starts the program on `site`'s `path` and returns it with its main window once the page
+        has the keyboard focus: the page reports "focused" when it gains it."""
+        app, window = self.launch_window(site.url(path))
+        self.focus(window)
+        site.wait_event("focused")
+        return app, window
+
     # -- windows ------------------------------------------------------------------------------
     #
     # xdotool's search conditions are ORed unless --all is given: without it, "--pid P --name ."

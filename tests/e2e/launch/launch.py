@@ -60,8 +60,7 @@ def loads_app_url(ctx):
 def window_title_size_centred(ctx):
     with ctx.session() as s:
         site = probe_site(s)
-        app = s.launch(app_url=site.url("/"))
-        window = app.window()
+        app, window = s.launch_window(site.url("/"))
         e2e.check_equal(s.window_name(window), TITLE, "window title")
         e2e.check_equal(content_size(site), INNER, "page innerWidth x innerHeight")
         # The page has its size: the window has had its own since (the menu bar above the page).
@@ -84,8 +83,7 @@ def window_title_size_centred(ctx):
 def window_centred_and_focused_under_window_manager(ctx):
     with ctx.session(window_manager=True) as s:
         site = probe_site(s)
-        app = s.launch(app_url=site.url("/"))
-        window = app.window()
+        app, window = s.launch_window(site.url("/"))
         e2e.check_equal(content_size(site), INNER, "page innerWidth x innerHeight")
         e2e.check_equal(s.window_name(window), TITLE, "window title")
         # The frame's title bar shifts the client a little; the window is centred to within it.
@@ -99,8 +97,7 @@ def window_centred_and_focused_under_window_manager(ctx):
 def minimum_size(ctx):
     with ctx.session(window_manager=True) as s:
         site = probe_site(s)
-        app = s.launch(app_url=site.url("/"))
-        window = app.window()
+        app, window = s.launch_window(site.url("/"))
         e2e.check_equal(content_size(site), INNER, "initial content size")
         e2e.wait_until(lambda: bar_height(s, window) > 0, what="the window to have its size")
         bar = bar_height(s, window)
@@ -141,8 +138,7 @@ def scale_2_output_draws_sharp_at_the_same_size(ctx):
     with ctx.session(scale=2) as s:
         site = s.serve()
         site.add_page("/", STRIPES)
-        app = s.launch(app_url=site.url("/"))
-        window = app.window()
+        app, window = s.launch_window(site.url("/"))
         loaded = site.wait_event("loaded")
         e2e.check_equal((loaded["ratio"], loaded["width"], loaded["height"]), (2, INNER[0], INNER[1]),
                         "devicePixelRatio and content size in CSS pixels")
@@ -164,8 +160,7 @@ def scale_2_output_draws_sharp_at_the_same_size(ctx):
 def close_ends_with_status_0(ctx):
     with ctx.session() as s:
         site = probe_site(s)
-        app = s.launch(app_url=site.url("/"))
-        window = app.window()
+        app, window = s.launch_window(site.url("/"))
         site.wait_event("loaded")
         s.close_like_window_manager(window)
         e2e.check_equal(app.wait_exit(), 0, "exit status after closing the window")
@@ -174,8 +169,7 @@ def close_ends_with_status_0(ctx):
 def close_under_window_manager_ends_with_status_0(ctx):
     with ctx.session(window_manager=True) as s:
         site = probe_site(s)
-        app = s.launch(app_url=site.url("/"))
-        window = app.window()
+        app, window = s.launch_window(site.url("/"))
         site.wait_event("loaded")
         # openbox's own binding for closing the active window.
         s.key(window, "alt+F4")

@@ -111,15 +111,6 @@ def keys_site(s, path="/", page=KEYS_PAGE):
     return site
 
 
-def focused_app(s, site, path="/"):
-    """Starts the program on `path` and waits until its page has the keyboard focus."""
-    app = s.launch(app_url=site.url(path))
-    window = app.window()
-    s.focus(window)
-    site.wait_event("focused")
-    return app, window
-
-
 def press(s, window, keys):
     """Presses `keys` in `window` once it has the keyboard focus."""
     s.key(window, keys)
@@ -245,7 +236,7 @@ def about_panel_contents(ctx):
 def about_from_the_menu(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         choose(s, app, site, window, "Ormel", 0)
 
         def about_windows():
@@ -258,7 +249,7 @@ def about_from_the_menu(ctx):
 def about_keeps_hide_and_quit(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         choose(s, app, site, window, "Ormel", 0)
         about = e2e.wait_until(lambda: [w for w in app.windows() if s.window_name(w) == "About Ormel"],
                                interval=0.1, what="the About window")[0]
@@ -288,7 +279,7 @@ def hold_ctrl_then(s, site, key):
 def quit_shortcut(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, _ = focused_app(s, site)
+        app, _ = s.launch_focused(site)
         hold_ctrl_then(s, site, "q")
         e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+Q")
 
@@ -296,7 +287,7 @@ def quit_shortcut(ctx):
 def close_shortcut(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, _ = focused_app(s, site)
+        app, _ = s.launch_focused(site)
         hold_ctrl_then(s, site, "w")
         e2e.check_equal(app.wait_exit(), 0, "exit status after Ctrl+W")
 
@@ -304,7 +295,7 @@ def close_shortcut(ctx):
 def page_cancels_shortcut(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site, "/?block=w")
+        app, window = s.launch_focused(site, "/?block=w")
         hold_ctrl_then(s, site, "w")
         site.wait_event("blocked")
         # The engine hands the window a key only once the one before is dealt with: when the
@@ -321,7 +312,7 @@ def page_cancels_shortcut(ctx):
 def copy_paste(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s, page=COPY_PAGE)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         e2e.check_equal(site.wait_event("selected")["text"], "Ormel copie 42", "selected text")
         press(s, window, "ctrl+c")
         site.wait_event("copied")
@@ -334,7 +325,7 @@ def undo_redo(ctx):
     # The engine does not undo on its own keys: these go through the Edit menu's actions.
     with ctx.session(window_manager=True) as s:
         site = keys_site(s, page=UNDO_PAGE)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         s.type_text(window, "abc", delay_ms=30)
         site.wait_report(lambda r: r.get("event") == "input" and r.get("value") == "abc")
         press(s, window, "ctrl+z")
@@ -353,7 +344,7 @@ def net_wm_state(s, window):
 def full_screen_key(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         press(s, window, "F11")
         # Full screen gives the page the whole screen: the menu bar steps aside until it ends.
         screen = (e2e.SCREEN_WIDTH, e2e.SCREEN_HEIGHT)
@@ -370,7 +361,7 @@ def minimize_key(key):
     def scenario(ctx):
         with ctx.session(window_manager=True) as s:
             site = keys_site(s)
-            app, window = focused_app(s, site)
+            app, window = s.launch_focused(site)
             press(s, window, key)
             e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(s, window), interval=0.1,
                            what="the window to be minimised")
@@ -381,7 +372,7 @@ def minimize_key(key):
 def zoom_from_window_menu(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         choose(s, app, site, window, "Window", 1)
         e2e.wait_until(lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in net_wm_state(s, window), interval=0.1,
                        what="the window to be maximised")
@@ -399,7 +390,7 @@ def zoom_from_window_menu(ctx):
 def close_from_file_menu(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         choose(s, app, site, window, "File", 0)
         e2e.check_equal(app.wait_exit(), 0, "exit status after File > Close Window")
 
@@ -408,8 +399,7 @@ def presented_with_focus_at_launch(ctx):
     # Nobody activates the window: the program brings itself to the front with the focus.
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app = s.launch(app_url=site.url("/"))
-        window = app.window()
+        app, window = s.launch_window(site.url("/"))
         site.wait_event("focused")
         e2e.wait_until(lambda: s.active_window() == window,
                        what=lambda: "window %d to be the active window (it is %s)" % (window, s.active_window()))
@@ -426,7 +416,7 @@ def relaunch_forgets_geometry(ctx):
     # launch.window_centred_and_focused_under_window_manager checks.
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         first = s.geometry(window)
         e2e.check(e2e.centred_on_screen(first), "the first window at %r is not centred" % (first,))
         moved = (10, 10, 1000, 700)
@@ -452,7 +442,7 @@ def relaunch_forgets_geometry(ctx):
 def quit_leaves_no_process(ctx):
     with ctx.session(window_manager=True) as s:
         site = keys_site(s)
-        app, window = focused_app(s, site)
+        app, window = s.launch_focused(site)
         # The whole tree: the engine's processes run under bubblewrap, grandchildren of the program.
         engine = e2e.descendants(app.pid)
         e2e.check(engine, "the program started no process")
