@@ -25,7 +25,8 @@ namespace {
 // --version and --help answer on standard output and end the program before anything starts; an
 // argument the program does not take ends it with the usual status of a usage error. What the
 // toolkit takes is left in `toolkit_arguments`.
-[[nodiscard]] std::optional<int> answer_command_line(int argc, char** argv, std::vector<std::string>& toolkit_arguments) {
+[[nodiscard]] std::optional<int> answer_command_line(int argc, char** argv,
+                                                     std::vector<std::string>& toolkit_arguments) {
     using namespace ormel;
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto read = policy::read_command_line(arguments);
@@ -53,9 +54,7 @@ namespace {
 // Before the start-up code of any library the program links runs (which takes tens of
 // milliseconds): from then on a SIGTERM or SIGINT ends the program cleanly, once it runs its loop,
 // and one that the ormel-desktop command held while the libraries were loading does too.
-void hold_quit_signals_at_start() {
-    ormel::host::gtk::gtk_host::hold_quit_signals();
-}
+void hold_quit_signals_at_start() { ormel::host::gtk::gtk_host::hold_quit_signals(); }
 [[gnu::used, gnu::section(".preinit_array")]] void (*const hold_quit_signals_entry)() = &hold_quit_signals_at_start;
 
 }  // namespace

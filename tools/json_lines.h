@@ -19,8 +19,7 @@ inline ordered_json error_line(std::string_view message) { return ordered_json{{
 /// Prints `usage` for any argument (to standard output for -h/--help, else to standard error
 /// with status 2); otherwise answers every non-blank line of standard input with `inspect`.
 template <class Inspect>
-int run_json_lines(int argc, char** argv, std::string_view usage, Inspect inspect)
-{
+int run_json_lines(int argc, char** argv, std::string_view usage, Inspect inspect) {
     if (argc > 1) {
         const std::string_view argument = argv[1];
         const bool asked = argc == 2 && (argument == "-h" || argument == "--help");
@@ -39,8 +38,7 @@ int run_json_lines(int argc, char** argv, std::string_view usage, Inspect inspec
             answer = error_line(std::string("could not inspect the line: ") + e.what());
         }
         // Text that is not UTF-8 is replaced rather than allowed to stop the output.
-        std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n'
-                  << std::flush;
+        std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
     }
     return 0;
 }

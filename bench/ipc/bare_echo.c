@@ -38,8 +38,8 @@ static void answer(WebKitURISchemeRequest* request, gpointer unused) {
         g_error_free(error);
         return;
     }
-    const char* type = soup_message_headers_get_one(webkit_uri_scheme_request_get_http_headers(request),
-                                                    "Content-Type");
+    const char* type =
+        soup_message_headers_get_one(webkit_uri_scheme_request_get_http_headers(request), "Content-Type");
     if (type == NULL) type = "application/octet-stream";
 
     GInputStream* stream = g_memory_input_stream_new_from_bytes(body);

@@ -33,8 +33,7 @@ struct wpt_input {
 
 // Every input of urltestdata.json with its base parsed once up front, so that the loop
 // measures the input parse alone. Cases whose base does not parse are left out.
-const std::vector<wpt_input>& wpt_inputs()
-{
+const std::vector<wpt_input>& wpt_inputs() {
     static const auto inputs = [] {
         std::vector<wpt_input> out;
         std::ifstream stream(std::filesystem::path(ORMEL_TESTDATA_DIR) / "wpt" / "url" / "urltestdata.json");
@@ -55,8 +54,7 @@ const std::vector<wpt_input>& wpt_inputs()
     return inputs;
 }
 
-void bm_wpt_inputs(benchmark::State& state)
-{
+void bm_wpt_inputs(benchmark::State& state) {
     const auto& inputs = wpt_inputs();
     if (inputs.empty()) {
         state.SkipWithError("urltestdata.json not found under " ORMEL_TESTDATA_DIR);
@@ -95,8 +93,7 @@ const std::vector<std::string> app_addresses{
     "https://münchen-fitness.de/kurse",
 };
 
-void bm_app_addresses(benchmark::State& state)
-{
+void bm_app_addresses(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& address : app_addresses) {
             auto parsed = url::parse(address);
@@ -108,8 +105,7 @@ void bm_app_addresses(benchmark::State& state)
 BENCHMARK(bm_app_addresses);
 
 // An address of `length` bytes whose path repeats `unit`.
-std::string long_path_address(std::size_t length, std::string_view unit)
-{
+std::string long_path_address(std::size_t length, std::string_view unit) {
     std::string address = "https://app.ormelcoaching.com/";
     while (address.size() < length) address += unit;
     address.resize(length);
@@ -123,8 +119,7 @@ constexpr std::string_view mixed_unit = "seg ment/./abc/";
 constexpr std::string_view plain_unit = "segment/abc-12/";
 
 // A 1 KiB and a 1 MiB address whose path repeats `unit`.
-void bm_path_length(benchmark::State& state, std::string_view unit)
-{
+void bm_path_length(benchmark::State& state, std::string_view unit) {
     const auto address = long_path_address(static_cast<std::size_t>(state.range(0)), unit);
     for (auto _ : state) {
         auto parsed = url::parse(address);
@@ -137,8 +132,7 @@ BENCHMARK_CAPTURE(bm_path_length, plain, plain_unit)->Arg(1 << 10)->Arg(1 << 20)
 
 // Parses one kind of input `count` times; returns how many parses failed, so that nothing is
 // optimised away and a kind that stops parsing shows.
-int repeat(std::string_view kind, long count, std::size_t& per_round)
-{
+int repeat(std::string_view kind, long count, std::size_t& per_round) {
     std::vector<std::string> alone;
     const std::vector<wpt_input>* with_bases = nullptr;
     if (kind == "wpt") {
@@ -179,8 +173,7 @@ int repeat(std::string_view kind, long count, std::size_t& per_round)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--repeat") == 0) {
         long count = 0;
         const std::string_view text = argc == 4 ? argv[3] : "";

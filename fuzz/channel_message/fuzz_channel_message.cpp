@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& payload_text = std::get<bridge::json_payload>(call->body).text;
     check(nlohmann::json::accept(payload_text));
     for (const bridge::invoke_response& answer :
-         {bridge::invoke_response(bridge::json_answer{payload_text}), bridge::invoke_response(bridge::json_answer{std::string(text)}),
+         {bridge::invoke_response(bridge::json_answer{payload_text}),
+          bridge::invoke_response(bridge::json_answer{std::string(text)}),
           bridge::invoke_response(bridge::binary{std::string(text)}), bridge::failure(payload_text)}) {
         check_script(bridge::answer_script(call->callback, call->error, answer));
     }

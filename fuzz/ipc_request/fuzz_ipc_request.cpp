@@ -50,8 +50,9 @@ host::scheme_request frame(std::string_view input) {
         const std::string_view line = take_line(input);
         if (line.empty()) break;
         const std::size_t colon = line.find(':');
-        request.headers.push_back({std::string(line.substr(0, colon)),
-                                   colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1))});
+        request.headers.push_back({std::string(line.substr(0, colon)), colon == std::string_view::npos
+                                                                           ? std::string()
+                                                                           : std::string(line.substr(colon + 1))});
     }
     request.body = std::string(input);
     return request;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/gtk/desktop.h"
 #include "menu/default_menu.h"
 #include "menu/desktop_shortcut.h"
-#include "host/gtk/desktop.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(is_text(sub.title));
         for (const auto& it : sub.items) {
             require(is_text(it.title));
-            if (const auto keys = ormel::menu::desktop_shortcut(it)) require(!ormel::host::gtk::accelerator_text(*keys).empty());
+            if (const auto keys = ormel::menu::desktop_shortcut(it))
+                require(!ormel::host::gtk::accelerator_text(*keys).empty());
         }
     }
     const std::string quit = app_name.empty() ? "Quit" : "Quit " + std::string(app_name);

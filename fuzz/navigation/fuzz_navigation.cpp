@@ -70,10 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto split = input.find('\0');
     const std::string_view reference_text =
-        split == std::string_view::npos ? std::string_view("https://app.example.com/")
-                                        : input.substr(0, split);
-    const std::string_view target_text =
-        split == std::string_view::npos ? input : input.substr(split + 1);
+        split == std::string_view::npos ? std::string_view("https://app.example.com/") : input.substr(0, split);
+    const std::string_view target_text = split == std::string_view::npos ? input : input.substr(split + 1);
 
     const auto reference = url::parse(reference_text);
     const auto target = url::parse(target_text);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-
 #include "manifest/shell_scheme.h"
 #include "manifest/shell_scheme_path.h"
 #include "url/utf8.h"

@@ -13,13 +13,11 @@ namespace {
 
 using ormel::url::url;
 
-void require(bool condition)
-{
+void require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-void check_url(std::string_view input, const url* base)
-{
+void check_url(std::string_view input, const url* base) {
     const auto parsed = url::parse(input, base);
     {
         // url::parse may take its fast path; the full parser must agree.
@@ -30,8 +28,8 @@ void check_url(std::string_view input, const url* base)
             require(ormel::url::serialize(*full) == parsed->href());
             require(full->path == record.path && full->query == record.query && full->port == record.port);
             require(full->host.has_value() == record.host.has_value());
-            require(!full->host || (full->host->kind == record.host->kind &&
-                                    full->host->serialized == record.host->serialized));
+            require(!full->host ||
+                    (full->host->kind == record.host->kind && full->host->serialized == record.host->serialized));
         }
     }
     if (!parsed) return;
@@ -47,8 +45,7 @@ void check_url(std::string_view input, const url* base)
     (void)parsed->hash();
 }
 
-void check_host(std::string_view input, bool is_opaque)
-{
+void check_host(std::string_view input, bool is_opaque) {
     const auto parsed = ormel::url::parse_host(input, is_opaque);
     if (!parsed || parsed->serialized.empty()) return;
     const auto again = ormel::url::parse_host(parsed->serialized, is_opaque);
@@ -59,8 +56,7 @@ void check_host(std::string_view input, bool is_opaque)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     static const auto special_base = url::parse("https://user:pass@example.com:8080/a/b/c?q=1#f");
     static const auto file_base = url::parse("file:///C:/dir/file.txt");

@@ -21,19 +21,14 @@ using ormel::url::url_component;
 using ormel::url::url_pattern;
 using ormel::url::url_pattern_init;
 
-void require(bool condition)
-{
+void require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-std::expected<std::string, ormel::url::pattern_error> identity(std::string_view text)
-{
-    return std::string(text);
-}
+std::expected<std::string, ormel::url::pattern_error> identity(std::string_view text) { return std::string(text); }
 
 // Whether `regex` matches `probe` (nullopt: the engine gave up within its work limit).
-std::optional<bool> matches(const ormel::regex::compiled_regex& regex, std::string_view probe)
-{
+std::optional<bool> matches(const ormel::regex::compiled_regex& regex, std::string_view probe) {
     const auto match = regex.match(probe);
     if (!match) return std::nullopt;
     return match->has_value();
@@ -43,8 +38,7 @@ std::optional<bool> matches(const ormel::regex::compiled_regex& regex, std::stri
 // list itself spells out (all of it, and all of it but one part), with and without a leading
 // delimiter.
 std::vector<std::string> probes(std::string_view text, std::string_view canonical, std::string_view input,
-                                const std::vector<ormel::url::pattern_part>& parts)
-{
+                                const std::vector<ormel::url::pattern_part>& parts) {
     std::vector<std::string> out{std::string(), std::string(text), std::string(canonical), std::string(input)};
     const std::size_t spelled = parts.size() < 8 ? parts.size() : 8;
     for (std::size_t skip = 0; skip <= spelled; ++skip) {
@@ -65,8 +59,7 @@ std::vector<std::string> probes(std::string_view text, std::string_view canonica
 // string itself (read back and written again, it is the same string) and what the pattern
 // matches; the part list may differ (`a{}?b` reads as the fixed parts "a" and "b", its canonical
 // `ab` as the one fixed part "ab").
-void check_round_trip(std::string_view text, std::string_view input)
-{
+void check_round_trip(std::string_view text, std::string_view input) {
     const auto options = ormel::url::pathname_options();
     const auto parts = ormel::url::parse_pattern_string(text, options, identity);
     if (!parts) return;
@@ -90,8 +83,7 @@ void check_round_trip(std::string_view text, std::string_view input)
     }
 }
 
-void exercise(const url_pattern& pattern, std::string_view input)
-{
+void exercise(const url_pattern& pattern, std::string_view input) {
     for (const auto component : ormel::url::url_components) (void)pattern.component_pattern(component);
     (void)pattern.has_regexp_groups();
     (void)pattern.test(input);
@@ -112,14 +104,14 @@ void exercise(const url_pattern& pattern, std::string_view input)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 4096) return 0;
     const std::uint8_t mode = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto newline = text.find('\n');
     const std::string_view pattern_text = text.substr(0, newline);
-    const std::string_view input_text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+    const std::string_view input_text =
+        newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
 
     ormel::url::url_pattern_options options;
     options.ignore_case = (mode & 1) != 0;

@@ -26,8 +26,7 @@ const url::url& shell_page() {
 /// What a remote context's pattern says of an address when it cannot finish.
 enum class on_work_limit { match, no_match };
 
-bool context_matches(const manifest::execution_context& context, const caller_origin& origin,
-                     on_work_limit limit) {
+bool context_matches(const manifest::execution_context& context, const caller_origin& origin, on_work_limit limit) {
     if (const auto* remote = std::get_if<manifest::remote_context>(&context)) {
         const auto* caller = std::get_if<remote_caller>(&origin);
         if (!caller) return false;
@@ -64,7 +63,8 @@ access_result resolve_access(const manifest::permission_authority& authority, st
     std::vector<manifest::resolved_entry> kept;
     for (const manifest::resolved_entry& e : *allowed) {
         if (!context_matches(e.context, origin, on_work_limit::no_match)) continue;
-        if (any_glob_matches(e.webview_patterns, labels.webview) || any_glob_matches(e.window_patterns, labels.window)) {
+        if (any_glob_matches(e.webview_patterns, labels.webview) ||
+            any_glob_matches(e.window_patterns, labels.window)) {
             kept.push_back(e);
         }
     }

@@ -71,9 +71,8 @@ struct extension_command {
 /// The permission refusal of a call, or nothing when the call may go on to its command. Extension
 /// commands, and the application's own when it has a permission manifest, are refused without
 /// access; the channel fetch never is.
-[[nodiscard]] std::optional<std::string> permission_refusal(std::string_view command_key,
-                                                            bool is_extension_command, bool has_app_manifest,
-                                                            const access_result& access);
+[[nodiscard]] std::optional<std::string> permission_refusal(std::string_view command_key, bool is_extension_command,
+                                                            bool has_app_manifest, const access_result& access);
 
 /// "plugin <name> not found": no extension has the name.
 [[nodiscard]] std::string missing_extension_text(std::string_view name);

@@ -57,8 +57,8 @@ std::optional<channel_body> channel_data_queue::take(std::uint32_t id) {
 std::string channel_message_script(std::uint32_t callback, std::uint32_t index, channel_body body,
                                    channel_data_queue& queue) {
     if (const auto* raw = std::get_if<binary>(&body); raw != nullptr && raw->bytes.size() < direct_bytes_limit) {
-        return run_callback_script(callback, "{ message: new Uint8Array(" + byte_array_text(raw->bytes) + ").buffer" +
-                                                 index_suffix(index));
+        return run_callback_script(
+            callback, "{ message: new Uint8Array(" + byte_array_text(raw->bytes) + ").buffer" + index_suffix(index));
     }
     if (const auto* text = std::get_if<json_answer>(&body); text != nullptr && text->text.size() <= direct_json_limit) {
         return run_callback_script(callback, "{ message: " + text->text + index_suffix(index));

@@ -16,16 +16,17 @@ namespace {
 constexpr std::string_view key_member = "__SHELL_INVOKE_KEY__";
 
 std::unexpected<channel_message_error> console_error(std::string_view reason) {
-    return std::unexpected(channel_message_error{channel_message_fault::unreadable_text,
-                                                 "console.error(" + json_text("JSON error: " + std::string(reason)) + ")"});
+    return std::unexpected(
+        channel_message_error{channel_message_fault::unreadable_text,
+                              "console.error(" + json_text("JSON error: " + std::string(reason)) + ")"});
 }
 
 std::string wrong_member(std::string_view name, std::string_view expected) {
     return "member `" + std::string(name) + "` must be " + std::string(expected);
 }
 
-std::expected<const json_member*, std::string> member(const json_object& object, std::string_view name,
-                                                      json_kind kind, std::string_view expected) {
+std::expected<const json_member*, std::string> member(const json_object& object, std::string_view name, json_kind kind,
+                                                      std::string_view expected) {
     const json_member* found = object.find(name);
     if (found == nullptr) return std::unexpected("missing member `" + std::string(name) + "`");
     if (found->kind != kind) return std::unexpected(wrong_member(name, expected));
@@ -118,8 +119,8 @@ std::expected<invoke_request, channel_message_error> parse_channel_message(std::
     // The message holds the payload one level down.
     if (auto checked = check_json(text, max_json_depth + 1); !checked) {
         if (checked.error().kind == json_fault_kind::too_deep) {
-            return std::unexpected(channel_message_error{
-                channel_message_fault::too_deep, answer_script(*callback, *error, failure(too_deep_text()))});
+            return std::unexpected(channel_message_error{channel_message_fault::too_deep,
+                                                         answer_script(*callback, *error, failure(too_deep_text()))});
         }
         return console_error(checked.error().text);
     }

@@ -43,8 +43,8 @@ struct call_source {
 /// a payload nested past the limit gives the error callback's answer; a sender that is not an
 /// absolute URL gives a silent drop. Never throws.
 [[nodiscard]] std::expected<invoke_request, channel_message_error> parse_channel_message(std::string text,
-                                                                                       std::string_view sender_url,
-                                                                                       std::string_view process_key,
-                                                                                       call_source source = {});
+                                                                                         std::string_view sender_url,
+                                                                                         std::string_view process_key,
+                                                                                         call_source source = {});
 
 }  // namespace ormel::bridge

@@ -11,8 +11,8 @@ namespace ormel::bridge {
 
 /// One drag step as a page event.
 struct drag_message {
-    std::string_view name;       ///< "shell://drag-enter", "-over", "-drop" or "-leave"
-    nlohmann::json payload;      ///< paths and position (enter, drop), position (over), null (leave)
+    std::string_view name;   ///< "shell://drag-enter", "-over", "-drop" or "-leave"
+    nlohmann::json payload;  ///< paths and position (enter, drop), position (over), null (leave)
     friend bool operator==(const drag_message&, const drag_message&) = default;
 };
 

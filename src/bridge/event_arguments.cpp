@@ -30,8 +30,8 @@ public:
         auto value = field("event");
         if (!value) return std::unexpected(value.error());
         if ((*value)->kind != json_kind::string) {
-            return std::unexpected(fault("event", "invalid type: " + std::string(json_kind_name((*value)->kind)) +
-                                                      ", expected a string"));
+            return std::unexpected(
+                fault("event", "invalid type: " + std::string(json_kind_name((*value)->kind)) + ", expected a string"));
         }
         const std::string& name = (*value)->string;
         if (!is_event_name(name)) return std::unexpected(fault("event", event_name_rule));
@@ -45,7 +45,8 @@ public:
         if (v.kind == json_kind::number && v.unsigned_value && *v.unsigned_value <= UINT32_MAX) {
             return static_cast<std::uint32_t>(*v.unsigned_value);
         }
-        const std::string shown = v.kind == json_kind::number ? std::string(v.text) : std::string(json_kind_name(v.kind));
+        const std::string shown =
+            v.kind == json_kind::number ? std::string(v.text) : std::string(json_kind_name(v.kind));
         return std::unexpected(fault(key, "invalid value: " + shown + ", expected a 32-bit unsigned integer"));
     }
 
@@ -70,8 +71,7 @@ private:
 
 }  // namespace
 
-std::expected<listen_arguments, std::string> read_listen_arguments(const invoke_body& body,
-                                                                   std::string_view command) {
+std::expected<listen_arguments, std::string> read_listen_arguments(const invoke_body& body, std::string_view command) {
     const reader r(body, command);
     auto event = r.event_name();
     if (!event) return std::unexpected(event.error());

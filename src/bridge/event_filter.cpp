@@ -13,8 +13,8 @@ namespace {
     return out;
 }
 
-constexpr unsigned every_kind = bits({target_kind::any, target_kind::any_label, target_kind::app,
-                                      target_kind::window, target_kind::webview, target_kind::webview_window});
+constexpr unsigned every_kind = bits({target_kind::any, target_kind::any_label, target_kind::app, target_kind::window,
+                                      target_kind::webview, target_kind::webview_window});
 
 }  // namespace
 

@@ -35,7 +35,7 @@ public:
 private:
     event_filter(unsigned kinds, std::optional<std::string> label) : m_kinds(kinds), m_label(std::move(label)) {}
 
-    unsigned m_kinds;                  // one bit per target_kind
+    unsigned m_kinds;                    // one bit per target_kind
     std::optional<std::string> m_label;  // unset: the label is not looked at
 };
 

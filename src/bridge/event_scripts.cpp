@@ -24,8 +24,7 @@ std::string listen_script(std::string_view event, std::uint32_t event_id, const 
     return support::fill_placeholders(scripts::event_listen, values);
 }
 
-std::string delivery_script(std::string_view event, std::string_view payload_json,
-                            std::span<const std::uint32_t> ids) {
+std::string delivery_script(std::string_view event, std::string_view payload_json, std::span<const std::uint32_t> ids) {
     const std::string name = apostrophe_literal(event);
     std::string id_list = "[";
     for (std::size_t i = 0; i < ids.size(); ++i) {

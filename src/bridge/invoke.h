@@ -37,20 +37,18 @@ using invoke_body = std::variant<json_payload, binary>;
 
 /// One page call, checked and parsed, before its key is compared and its command authorized.
 struct invoke_request {
-    std::string command;                    ///< the command key, e.g. "plugin:window|set_title"
-    std::uint32_t callback = 0;             ///< the page's success callback id
-    std::uint32_t error = 0;                ///< the page's error callback id
-    url::url caller;                        ///< the calling document's address or origin
+    std::string command;         ///< the command key, e.g. "plugin:window|set_title"
+    std::uint32_t callback = 0;  ///< the page's success callback id
+    std::uint32_t error = 0;     ///< the page's error callback id
+    url::url caller;             ///< the calling document's address or origin
     invoke_body body;
-    std::vector<host::http_header> headers; ///< the request's headers, or the message's options.headers
-    std::string invoke_key;                 ///< as received; compared by the transport
-    std::string webview_label = {};         ///< the web view that made the call
-    std::string window_label = {};          ///< the window that holds it, as the transport found it
+    std::vector<host::http_header> headers;  ///< the request's headers, or the message's options.headers
+    std::string invoke_key;                  ///< as received; compared by the transport
+    std::string webview_label = {};          ///< the web view that made the call
+    std::string window_label = {};           ///< the window that holds it, as the transport found it
 
     /// The value of the first header called `name` (ASCII case ignored), or null.
-    [[nodiscard]] const std::string* header(std::string_view name) const {
-        return host::find_header(headers, name);
-    }
+    [[nodiscard]] const std::string* header(std::string_view name) const { return host::find_header(headers, name); }
 };
 
 /// A successful answer whose body is JSON text.

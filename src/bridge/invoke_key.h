@@ -31,7 +31,6 @@ using entropy_source = std::function<std::expected<void, std::string>(std::span<
 [[nodiscard]] std::string z85_encode(std::span<const std::uint8_t, invoke_key_bytes> bytes);
 
 /// Draws a fresh key, asking `source` for at most 256 bytes at a time.
-[[nodiscard]] std::expected<std::string, std::string> make_invoke_key(
-    const entropy_source& source = system_entropy);
+[[nodiscard]] std::expected<std::string, std::string> make_invoke_key(const entropy_source& source = system_entropy);
 
 }  // namespace ormel::bridge

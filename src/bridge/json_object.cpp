@@ -11,8 +11,8 @@ namespace {
 namespace od = simdjson::ondemand;
 
 std::string_view trimmed(std::string_view token) {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                              token.back() == '\r')) {
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r')) {
         token.remove_suffix(1);
     }
     return token;
@@ -27,61 +27,60 @@ simdjson::error_code read_value(od::value value, json_member& member) {
     od::json_type type{};
     if (auto e = value.type().get(type)) return e;
     switch (type) {
-    case od::json_type::object: {
-        member.kind = json_kind::object;
-        od::object object;
-        if (auto e = value.get_object().get(object)) return e;
-        if (auto e = object.raw_json().get(member.text)) return e;
-        member.text = trimmed(member.text);
-        return simdjson::SUCCESS;
-    }
-    case od::json_type::array: {
-        member.kind = json_kind::array;
-        od::array array;
-        if (auto e = value.get_array().get(array)) return e;
-        if (auto e = array.raw_json().get(member.text)) return e;
-        member.text = trimmed(member.text);
-        return simdjson::SUCCESS;
-    }
-    case od::json_type::string: {
-        member.kind = json_kind::string;
-        member.text = trimmed(value.raw_json_token());
-        std::string_view unescaped;
-        if (auto e = value.get_string().get(unescaped)) return e;
-        member.string = unescaped;
-        return simdjson::SUCCESS;
-    }
-    case od::json_type::number: {
-        member.kind = json_kind::number;
-        member.text = trimmed(value.raw_json_token());
-        od::number number;
-        // A number beyond what 64 bits or a double hold is still a number, and no integer here.
-        if (value.get_number().get(number) != simdjson::SUCCESS) return simdjson::SUCCESS;
-        switch (number.get_number_type()) {
-        case od::number_type::signed_integer:
-            member.integer = true;
-            if (number.get_int64() >= 0) member.unsigned_value = static_cast<std::uint64_t>(number.get_int64());
-            break;
-        case od::number_type::unsigned_integer:
-            member.integer = true;
-            member.unsigned_value = number.get_uint64();
-            break;
-        default:
-            break;
+        case od::json_type::object: {
+            member.kind = json_kind::object;
+            od::object object;
+            if (auto e = value.get_object().get(object)) return e;
+            if (auto e = object.raw_json().get(member.text)) return e;
+            member.text = trimmed(member.text);
+            return simdjson::SUCCESS;
         }
-        return simdjson::SUCCESS;
-    }
-    case od::json_type::boolean:
-        member.kind = json_kind::boolean;
-        member.text = trimmed(value.raw_json_token());
-        return value.get_bool().get(member.boolean);
-    case od::json_type::null: {
-        member.kind = json_kind::null;
-        member.text = trimmed(value.raw_json_token());
-        bool null = false;
-        if (auto e = value.is_null().get(null)) return e;
-        return null ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
-    }
+        case od::json_type::array: {
+            member.kind = json_kind::array;
+            od::array array;
+            if (auto e = value.get_array().get(array)) return e;
+            if (auto e = array.raw_json().get(member.text)) return e;
+            member.text = trimmed(member.text);
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::string: {
+            member.kind = json_kind::string;
+            member.text = trimmed(value.raw_json_token());
+            std::string_view unescaped;
+            if (auto e = value.get_string().get(unescaped)) return e;
+            member.string = unescaped;
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::number: {
+            member.kind = json_kind::number;
+            member.text = trimmed(value.raw_json_token());
+            od::number number;
+            // A number beyond what 64 bits or a double hold is still a number, and no integer here.
+            if (value.get_number().get(number) != simdjson::SUCCESS) return simdjson::SUCCESS;
+            switch (number.get_number_type()) {
+                case od::number_type::signed_integer:
+                    member.integer = true;
+                    if (number.get_int64() >= 0) member.unsigned_value = static_cast<std::uint64_t>(number.get_int64());
+                    break;
+                case od::number_type::unsigned_integer:
+                    member.integer = true;
+                    member.unsigned_value = number.get_uint64();
+                    break;
+                default: break;
+            }
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::boolean:
+            member.kind = json_kind::boolean;
+            member.text = trimmed(value.raw_json_token());
+            return value.get_bool().get(member.boolean);
+        case od::json_type::null: {
+            member.kind = json_kind::null;
+            member.text = trimmed(value.raw_json_token());
+            bool null = false;
+            if (auto e = value.is_null().get(null)) return e;
+            return null ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+        }
     }
     return simdjson::INCORRECT_TYPE;
 }

@@ -20,10 +20,10 @@ enum class json_kind { null, boolean, number, string, array, object };
 struct json_member {
     std::string name;
     json_kind kind = json_kind::null;
-    std::string_view text;                       ///< the value's JSON text, as it stands in the document
-    std::string string = {};                     ///< a string's value
-    bool boolean = false;                        ///< a boolean's value
-    bool integer = false;                        ///< a number written as an integer within 64 bits
+    std::string_view text;                             ///< the value's JSON text, as it stands in the document
+    std::string string = {};                           ///< a string's value
+    bool boolean = false;                              ///< a boolean's value
+    bool integer = false;                              ///< a number written as an integer within 64 bits
     std::optional<std::uint64_t> unsigned_value = {};  ///< such an integer when it is not negative
 };
 

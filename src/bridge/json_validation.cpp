@@ -85,16 +85,14 @@ std::expected<void, json_fault> check_with(simdjson::dom::parser& parser, std::s
     const simdjson::padded_string_view view(text.data(), text.size(), text.size() + json_padding);
     const auto parsed = parser.parse(view);
     switch (parsed.error()) {
-    case simdjson::SUCCESS:
-        return {};
-    case simdjson::DEPTH_ERROR:
-        return std::unexpected(json_fault{json_fault_kind::too_deep, too_deep_text(max_depth)});
-    case simdjson::NUMBER_ERROR:
-        // Valid JSON may hold numbers the fast reader does not represent; the slower reader
-        // decides those, with the same limit.
-        return check_with_counter(text, max_depth);
-    default:
-        return std::unexpected(json_fault{json_fault_kind::syntax, simdjson::error_message(parsed.error())});
+        case simdjson::SUCCESS: return {};
+        case simdjson::DEPTH_ERROR:
+            return std::unexpected(json_fault{json_fault_kind::too_deep, too_deep_text(max_depth)});
+        case simdjson::NUMBER_ERROR:
+            // Valid JSON may hold numbers the fast reader does not represent; the slower reader
+            // decides those, with the same limit.
+            return check_with_counter(text, max_depth);
+        default: return std::unexpected(json_fault{json_fault_kind::syntax, simdjson::error_message(parsed.error())});
     }
 }
 

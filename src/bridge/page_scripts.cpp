@@ -23,9 +23,7 @@ std::expected<std::string, error> drag_region_script(std::string_view os_name) {
     return with_value(scripts::drag_region, "__TEMPLATE_os_name__", std::string(os_name));
 }
 
-std::expected<std::string, error> print_script(std::string_view /*os_name*/) {
-    return std::string(scripts::print);
-}
+std::expected<std::string, error> print_script(std::string_view /*os_name*/) { return std::string(scripts::print); }
 
 std::expected<std::string, error> path_constants_script(std::string_view /*os_name*/) {
     auto with_separator = with_value(scripts::path_constants, "__TEMPLATE_sep__", std::string(path_separator));
@@ -33,9 +31,7 @@ std::expected<std::string, error> path_constants_script(std::string_view /*os_na
     return with_value(*with_separator, "__TEMPLATE_delimiter__", std::string(path_delimiter));
 }
 
-std::string link_click_script() {
-    return std::string(scripts::link_clicks);
-}
+std::string link_click_script() { return std::string(scripts::link_clicks); }
 
 std::expected<std::string, error> history_button_script(const host::history_button_event& event) {
     const nlohmann::json pointer = {

@@ -1,7 +1,7 @@
 #include "bridge/scheme_transport.h"
 
-#include <type_traits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -45,16 +45,14 @@ constexpr number_rule error_rule{
     {"Shell-Error", "missing Shell-Error header", "Shell error header value must be a string"},
     "Shell error header value must be a numeric string"};
 
-std::expected<std::string_view, std::string> text_header(const host::scheme_request& request,
-                                                         const header_rule& rule) {
+std::expected<std::string_view, std::string> text_header(const host::scheme_request& request, const header_rule& rule) {
     const std::string* value = host::find_header(request.headers, rule.name);
     if (value == nullptr) return std::unexpected(std::string(rule.missing));
     if (!is_header_text(*value)) return std::unexpected(std::string(rule.not_text));
     return *value;
 }
 
-std::expected<std::uint32_t, std::string> number_header(const host::scheme_request& request,
-                                                        const number_rule& rule) {
+std::expected<std::uint32_t, std::string> number_header(const host::scheme_request& request, const number_rule& rule) {
     const auto value = text_header(request, rule.header);
     if (!value) return std::unexpected(value.error());
     const std::optional<std::uint32_t> number = parse_u32_decimal(*value);
@@ -90,13 +88,9 @@ host::scheme_response with_cors(host::scheme_response response) {
     return response;
 }
 
-host::scheme_response options_response() {
-    return with_cors({200, {{"Access-Control-Allow-Headers", "*"}}, {}});
-}
+host::scheme_response options_response() { return with_cors({200, {{"Access-Control-Allow-Headers", "*"}}, {}}); }
 
-host::scheme_response method_not_allowed_response() {
-    return text_response(405, "only POST and OPTIONS are allowed");
-}
+host::scheme_response method_not_allowed_response() { return text_response(405, "only POST and OPTIONS are allowed"); }
 
 host::scheme_response webview_gone_response() { return text_response(500, "failed to acquire webview reference"); }
 
@@ -142,7 +136,7 @@ std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request
 }
 
 std::expected<invoke_request, std::string> complete_ipc_request(ipc_head head, std::string body,
-                                                              std::string webview_label, std::string window_label) {
+                                                                std::string webview_label, std::string window_label) {
     // The body is moved, not copied: it may be many megabytes.
     auto read = body_of(head.media_type, std::move(body));
     if (!read) return std::unexpected(std::move(read.error()));

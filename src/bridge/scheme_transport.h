@@ -60,8 +60,8 @@ struct ipc_head {
 /// reader's description or the depth limit's message.
 /// `webview_label` and `window_label` name where the call came from. Never throws.
 [[nodiscard]] std::expected<invoke_request, std::string> complete_ipc_request(ipc_head head, std::string body,
-                                                                            std::string webview_label,
-                                                                            std::string window_label);
+                                                                              std::string webview_label,
+                                                                              std::string window_label);
 
 /// The 200 answer for a command's response: "Shell-Response" "ok" with the JSON text or the raw
 /// bytes, or "error" with the failure value's JSON text (ill-formed UTF-8 in it replaced by

@@ -38,10 +38,10 @@ struct script_list_inputs {
     std::string_view window_label;
     std::string_view webview_label;
     webview_script_settings settings;
-    bool freeze_prototype = false;                      ///< the manifest's freeze-prototype setting
+    bool freeze_prototype = false;                         ///< the manifest's freeze-prototype setting
     std::span<const host::user_script> extension_scripts;  ///< in the shell's extension order
     std::span<const host::user_script> extra_scripts;      ///< the web view's own, in their order
-    std::string_view invoke_initialization;             ///< as built by invoke_initialization_script
+    std::string_view invoke_initialization;                ///< as built by invoke_initialization_script
     std::string_view os_name = bridge::os_name;
 };
 

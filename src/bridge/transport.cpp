@@ -18,8 +18,7 @@ namespace {
 // call, with a failure, so that no request is left pending in the page.
 class answer_once {
 public:
-    explicit answer_once(std::move_only_function<void(invoke_response)> deliver)
-        : m_deliver(std::move(deliver)) {}
+    explicit answer_once(std::move_only_function<void(invoke_response)> deliver) : m_deliver(std::move(deliver)) {}
     answer_once(answer_once&& other) noexcept : m_deliver(std::exchange(other.m_deliver, nullptr)) {}
     answer_once(const answer_once&) = delete;
     answer_once& operator=(const answer_once&) = delete;
@@ -101,7 +100,9 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
     // finished so that nothing is held, with no answer, and no callback of the page runs.
     if (!admit(head->invoke_key)) return respond(key_mismatch_response());
     std::move(request.body)
-        .take([this, call = scheme_call{std::move(*head), {}, {std::move(request.webview_label), std::move(*window)},
+        .take([this, call = scheme_call{std::move(*head),
+                                        {},
+                                        {std::move(request.webview_label), std::move(*window)},
                                         std::move(respond)}](std::expected<std::string, error> body) mutable {
             if (!body) return call.respond(request_failure_response(unreadable_body_text));
             call.body = std::move(*body);
@@ -112,15 +113,14 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
 
 void transport::complete_scheme_call(scheme_call call, bool on_main) {
     memory_given_back given_back(m_on_worker, call.body.size());
-    auto request = complete_ipc_request(std::move(call.head), std::move(call.body), std::move(call.source.webview_label),
-                                        std::move(call.source.window_label));
+    auto request = complete_ipc_request(std::move(call.head), std::move(call.body),
+                                        std::move(call.source.webview_label), std::move(call.source.window_label));
     if (!request) return call.respond(request_failure_response(request.error()));
     on_main_thread(on_main, [this, request = std::move(*request), respond = std::move(call.respond),
                              given_back = std::move(given_back)]() mutable {
-        m_dispatch(std::move(request), answer_once([respond = std::move(respond), given_back = std::move(given_back)](
-                                                       invoke_response response) mutable {
-            respond(scheme_answer(std::move(response)));
-        }));
+        m_dispatch(std::move(request),
+                   answer_once([respond = std::move(respond), given_back = std::move(given_back)](
+                                   invoke_response response) mutable { respond(scheme_answer(std::move(response))); }));
     });
 }
 
@@ -144,10 +144,10 @@ void transport::complete_channel_call(std::string webview_label, std::string win
     if (!call) {
         if (call.error().fault == channel_message_fault::wrong_key) report_key_mismatch();
         if (call.error().script.empty()) return;
-        return on_main_thread(on_main, [this, label = std::move(webview_label),
-                                        script = std::move(call.error().script)]() mutable {
-            static_cast<void>(m_platform.evaluate_script(label, std::move(script)));
-        });
+        return on_main_thread(
+            on_main, [this, label = std::move(webview_label), script = std::move(call.error().script)]() mutable {
+                static_cast<void>(m_platform.evaluate_script(label, std::move(script)));
+            });
     }
     on_main_thread(on_main, [this, call = std::move(*call), given_back = std::move(given_back)]() mutable {
         const std::uint32_t callback = call.callback;
@@ -157,10 +157,11 @@ void transport::complete_channel_call(std::string webview_label, std::string win
         // web view that still exists.
         m_dispatch(std::move(call), answer_once([this, label = std::move(label), callback, error_id,
                                                  given_back = std::move(given_back)](invoke_response response) {
-            m_platform.post([this, label, script = answer_script(callback, error_id, response)]() mutable {
-                if (m_window_of(label)) static_cast<void>(m_platform.evaluate_script(label, std::move(script)));
-            });
-        }));
+                       m_platform.post([this, label, script = answer_script(callback, error_id, response)]() mutable {
+                           if (m_window_of(label))
+                               static_cast<void>(m_platform.evaluate_script(label, std::move(script)));
+                       });
+                   }));
     });
 }
 

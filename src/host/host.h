@@ -21,7 +21,6 @@
 #include "support/error.h"
 #include "url/code_points.h"
 
-
 namespace ormel::host {
 
 /// A size in logical (device-independent) units.
@@ -35,11 +34,11 @@ struct size {
 
 /// One navigation that the web engine is about to perform, as the engine reports it.
 struct navigation_request {
-    std::string url;                   ///< the address text; empty when the request has none
+    std::string url;  ///< the address text; empty when the request has none
     /// The engine marks the navigation as a download (WebKitGTK 6.0 never does: it reports
     /// downloads when the network session starts them).
     bool is_download = false;
-    bool user_gesture = false;         ///< a click or a key of the user's led to it
+    bool user_gesture = false;  ///< a click or a key of the user's led to it
 };
 
 enum class navigation_decision { allow, cancel };
@@ -49,7 +48,7 @@ using navigation_callback = std::function<navigation_decision(const navigation_r
 
 /// A page's request for a new window (window.open, a link with a target).
 struct new_window_request {
-    std::string url;                   ///< the address text; empty for window.open() without one
+    std::string url;  ///< the address text; empty for window.open() without one
     bool user_gesture = false;
 };
 
@@ -61,10 +60,10 @@ using new_window_callback = std::function<new_window_decision(const new_window_r
 
 /// A page's request for capture devices (getUserMedia).
 struct media_request {
-    std::string page_url;              ///< the view's top-level address; the engine names no frame
+    std::string page_url;  ///< the view's top-level address; the engine names no frame
     bool audio = false;
     bool video = false;
-    bool display = false;              ///< screen or window capture
+    bool display = false;  ///< screen or window capture
 };
 
 /// The answer to a page's request for a permission (capture devices, notifications).
@@ -74,7 +73,7 @@ using media_callback = std::function<permission_decision(const media_request&)>;
 
 /// A page's request to show desktop notifications (Notification.requestPermission).
 struct notification_request {
-    std::string page_url;              ///< the view's top-level address; the engine names no frame
+    std::string page_url;  ///< the view's top-level address; the engine names no frame
 };
 
 using notification_callback = std::function<permission_decision(const notification_request&)>;
@@ -90,8 +89,8 @@ struct window_options {
     std::optional<size> min_inner_size;
     std::optional<size> max_inner_size;
     bool resizable = true;
-    bool centered = true;              ///< no position is given: centre it on its screen
-    bool focused = true;               ///< bring it to the front with keyboard focus when shown
+    bool centered = true;  ///< no position is given: centre it on its screen
+    bool focused = true;   ///< bring it to the front with keyboard focus when shown
 };
 
 /// A script the web view runs at the start of every document, before the page's own scripts.
@@ -102,8 +101,8 @@ struct user_script {
 
 /// A message a page handed to the web view's native channel, through the page global `ipc`.
 struct channel_message {
-    std::string text;                  ///< the message as the page gave it
-    std::string sender_url;            ///< the address of the top document that sent it
+    std::string text;        ///< the message as the page gave it
+    std::string sender_url;  ///< the address of the top document that sent it
 };
 
 /// Receives the messages of one web view's native channel, on the main thread.
@@ -114,14 +113,14 @@ enum class history_button { back, forward };
 
 /// A press or release of a history button over a web view.
 struct history_button_event {
-    bool pressed = true;                ///< false: the button was released
+    bool pressed = true;  ///< false: the button was released
     history_button button = history_button::back;
     /// The buttons held once the event has happened, as a page's `MouseEvent.buttons` mask.
     int buttons = 0;
     int click_count = 1;
-    double x = 0;                       ///< in the page's coordinates: the view's, divided by its zoom
+    double x = 0;  ///< in the page's coordinates: the view's, divided by its zoom
     double y = 0;
-    double screen_x = 0;                ///< the point plus the view's position on the screen
+    double screen_x = 0;  ///< the point plus the view's position on the screen
     double screen_y = 0;
     bool ctrl = false;
     bool meta = false;
@@ -138,8 +137,8 @@ enum class drag_phase { enter, over, drop, leave };
 /// One step of a drag over a web view, which the shell takes before the engine sees it.
 struct drag_event {
     drag_phase phase = drag_phase::enter;
-    std::vector<std::string> paths;     ///< the local files dragged, on enter and drop
-    double x = 0;                       ///< the pointer in the view's coordinates; 0 on leave
+    std::vector<std::string> paths;  ///< the local files dragged, on enter and drop
+    double x = 0;                    ///< the pointer in the view's coordinates; 0 on leave
     double y = 0;
 };
 
@@ -149,28 +148,28 @@ using drag_callback = std::function<void(const drag_event&)>;
 
 /// Why a main frame's page could not be reached, as the network tells it.
 enum class load_failure {
-    no_network,        ///< the computer has no route to any network
-    host_not_found,    ///< the server's name resolves to no address
-    no_answer,         ///< the server refused, closed or timed out the connection
-    certificate,       ///< the server's certificate is not trusted; the page is never loaded
+    no_network,      ///< the computer has no route to any network
+    host_not_found,  ///< the server's name resolves to no address
+    no_answer,       ///< the server refused, closed or timed out the connection
+    certificate,     ///< the server's certificate is not trusted; the page is never loaded
 };
 
 /// A main-frame load that failed for a reason of the network's.
 struct load_failure_report {
-    std::string url;                   ///< the address that could not be loaded
+    std::string url;  ///< the address that could not be loaded
     load_failure cause = load_failure::no_answer;
-    std::string detail;                ///< the platform's own words for it, for the log
-    bool network_available = true;     ///< whether the desktop says a network is there
+    std::string detail;             ///< the platform's own words for it, for the log
+    bool network_available = true;  ///< whether the desktop says a network is there
 };
 
 /// The web view inside a window.
 struct webview_options {
     std::string label;
-    std::string url;                   ///< loaded from the network as soon as the view exists
-    std::vector<user_script> scripts;  ///< in injection order
-    navigation_callback on_navigation;  ///< unset: every navigation is allowed
-    new_window_callback on_new_window;  ///< unset: no window is opened
-    media_callback on_media_request;    ///< unset: every capture request is denied
+    std::string url;                                ///< loaded from the network as soon as the view exists
+    std::vector<user_script> scripts;               ///< in injection order
+    navigation_callback on_navigation;              ///< unset: every navigation is allowed
+    new_window_callback on_new_window;              ///< unset: no window is opened
+    media_callback on_media_request;                ///< unset: every capture request is denied
     notification_callback on_notification_request;  ///< unset: notifications are denied
     /// Set: every main-frame document gets the page global `ipc`, a frozen object whose
     /// `postMessage(s)` hands the string `s` to this callback, before the view's scripts run.
@@ -288,11 +287,11 @@ private:
 
 /// One request of a custom scheme.
 struct scheme_request {
-    std::string webview_label;         ///< the web view that asked; empty when unknown
+    std::string webview_label;  ///< the web view that asked; empty when unknown
     std::string method;
     std::string url;
     std::vector<http_header> headers;
-    request_body body;                 ///< raw bytes
+    request_body body;  ///< raw bytes
 };
 
 /// The answer to a scheme request. A "Content-Type" header, when present, names the body's type.
@@ -324,8 +323,8 @@ struct scheme_options {
 /// The picture the desktop shows for the application's windows: its pixels, for platforms that
 /// take pixels, and its icon name, for platforms that look icons up in a theme.
 struct window_icon {
-    std::string name;                        ///< the application's icon name
-    std::span<const std::uint8_t> rgba;      ///< width * height * 4 bytes, rows top to bottom
+    std::string name;                    ///< the application's icon name
+    std::span<const std::uint8_t> rgba;  ///< width * height * 4 bytes, rows top to bottom
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
@@ -362,27 +361,23 @@ public:
     /// connection on `port`: nothing is sent, the connection is closed at once, and no answer
     /// within `timeout` counts as none. `answered` gets the result later on the main thread,
     /// unless cancel_probe is called first.
-    [[nodiscard]] virtual pending_id probe_server(std::string server, std::uint16_t port,
-                                                  std::chrono::seconds timeout,
+    [[nodiscard]] virtual pending_id probe_server(std::string server, std::uint16_t port, std::chrono::seconds timeout,
                                                   std::move_only_function<void(bool accepted)> answered) = 0;
     /// Cancels a probe whose answer has not come yet. Only ids of pending probes may be passed.
     virtual void cancel_probe(pending_id probe) = 0;
 
     /// Serves `scheme` for every web view created afterwards. Register before creating views.
-    [[nodiscard]] virtual std::expected<void, error> register_scheme(std::string scheme,
-                                                                     scheme_options options,
+    [[nodiscard]] virtual std::expected<void, error> register_scheme(std::string scheme, scheme_options options,
                                                                      scheme_handler handler) = 0;
 
     /// Creates a window holding one web view, shows it and starts loading the view's address.
     /// The labels are new: which labels exist is the shell's web-view registry's to keep, and a
     /// host keeps no rules about them of its own.
-    [[nodiscard]] virtual std::expected<void, error> create_window(window_options window,
-                                                                   webview_options webview,
+    [[nodiscard]] virtual std::expected<void, error> create_window(window_options window, webview_options webview,
                                                                    window_events events) = 0;
 
     /// Loads `url` in the web view labelled `webview`.
-    [[nodiscard]] virtual std::expected<void, error> navigate(std::string_view webview,
-                                                              std::string_view url) = 0;
+    [[nodiscard]] virtual std::expected<void, error> navigate(std::string_view webview, std::string_view url) = 0;
 
     /// Loads the web view's current address again.
     [[nodiscard]] virtual std::expected<void, error> reload(std::string_view webview) = 0;
@@ -398,8 +393,7 @@ public:
 
     /// Evaluates `script` in the main frame of the web view labelled `webview`; the result is
     /// not reported.
-    [[nodiscard]] virtual std::expected<void, error> evaluate_script(std::string_view webview,
-                                                                     std::string script) = 0;
+    [[nodiscard]] virtual std::expected<void, error> evaluate_script(std::string_view webview, std::string script) = 0;
 
     // Window state, by window label.
     [[nodiscard]] virtual std::expected<void, error> close_window(std::string_view window) = 0;

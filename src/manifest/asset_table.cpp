@@ -34,8 +34,8 @@ std::expected<std::vector<std::uint8_t>, std::string> brotli_decompress(std::spa
         do {
             std::uint8_t* next_out = block;
             std::size_t available_out = sizeof block;
-            result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
-                                                   &next_out, nullptr);
+            result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out,
+                                                   nullptr);
             output.insert(output.end(), block, next_out);
         } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
         offset += chunk - available_in;
@@ -78,14 +78,12 @@ std::expected<std::vector<std::uint8_t>, asset_error> asset_table::get(std::stri
     }
     auto bytes = brotli_decompress(entry->compressed);
     if (!bytes) {
-        return std::unexpected(asset_error{asset_error::kind::corrupt,
-                                           "asset " + std::string(key) + " cannot be read: " + bytes.error()});
+        return std::unexpected(
+            asset_error{asset_error::kind::corrupt, "asset " + std::string(key) + " cannot be read: " + bytes.error()});
     }
     return std::move(*bytes);
 }
 
-std::span<const csp_hash> asset_table::csp_hashes(std::string_view) const {
-    return {};
-}
+std::span<const csp_hash> asset_table::csp_hashes(std::string_view) const { return {}; }
 
 }  // namespace ormel::manifest

@@ -14,12 +14,12 @@ namespace {
 using type_row = std::pair<std::string_view, std::string_view>;
 
 constexpr std::array suffix_types = {
-    type_row{"css", "text/css"},         type_row{"less", "text/css"},
-    type_row{"sass", "text/css"},        type_row{"styl", "text/css"},
-    type_row{"csv", "text/csv"},         type_row{"html", "text/html"},
-    type_row{"js", "text/javascript"},   type_row{"mjs", "text/javascript"},
+    type_row{"css", "text/css"},          type_row{"less", "text/css"},
+    type_row{"sass", "text/css"},         type_row{"styl", "text/css"},
+    type_row{"csv", "text/csv"},          type_row{"html", "text/html"},
+    type_row{"js", "text/javascript"},    type_row{"mjs", "text/javascript"},
     type_row{"json", "application/json"}, type_row{"jsonld", "application/ld+json"},
-    type_row{"svg", "image/svg+xml"},    type_row{"txt", "text/plain"},
+    type_row{"svg", "image/svg+xml"},     type_row{"txt", "text/plain"},
 };
 
 constexpr std::array fallback_types = {
@@ -38,8 +38,8 @@ std::optional<std::string_view> look_up(std::span<const type_row> table, std::st
 }
 
 // The detector answers these when it recognised nothing in particular.
-constexpr std::array<std::string_view, 4> unrecognised_types = {
-    "application/octet-stream", "application/x-empty", "inode/x-empty", "text/plain"};
+constexpr std::array<std::string_view, 4> unrecognised_types = {"application/octet-stream", "application/x-empty",
+                                                                "inode/x-empty", "text/plain"};
 
 // Signatures are looked for at the start of a body; a prefix this long holds every one the
 // detector knows for the formats we care about, and bounds its work on large bodies.
@@ -47,8 +47,8 @@ constexpr std::size_t signature_window = 64 * 1024;
 
 // The detector's text checks (encodings, words, JSON, CSV) guess types from prose, which the
 // suffix table decides instead; only binary signatures are asked for.
-constexpr int detector_flags = MAGIC_MIME_TYPE | MAGIC_NO_CHECK_TEXT | MAGIC_NO_CHECK_ENCODING |
-                               MAGIC_NO_CHECK_TOKENS | MAGIC_NO_CHECK_JSON | MAGIC_NO_CHECK_CSV;
+constexpr int detector_flags = MAGIC_MIME_TYPE | MAGIC_NO_CHECK_TEXT | MAGIC_NO_CHECK_ENCODING | MAGIC_NO_CHECK_TOKENS |
+                               MAGIC_NO_CHECK_JSON | MAGIC_NO_CHECK_CSV;
 
 // One detector per thread: a detector handle must not be used by two threads at once, and
 // shell requests run on several pool threads.

@@ -12,8 +12,8 @@ std::expected<std::unique_ptr<Manifest>, error> build() {
 
     auto package = make_package_identity(manifest->settings);
     if (!package) {
-        return std::unexpected(error{"invalid version " + manifest->settings.identity.version +
-                                           ": " + std::string(semver::describe(package.error()))});
+        return std::unexpected(error{"invalid version " + manifest->settings.identity.version + ": " +
+                                     std::string(semver::describe(package.error()))});
     }
     manifest->package = std::move(*package);
     return manifest;

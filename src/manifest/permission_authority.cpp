@@ -34,8 +34,7 @@ const permission* permission_authority::find_permission(std::string_view family_
     return family == nullptr ? nullptr : manifest::find_permission(*family, identifier);
 }
 
-const permission_set* permission_authority::find_set(std::string_view family_key,
-                                                     std::string_view identifier) const {
+const permission_set* permission_authority::find_set(std::string_view family_key, std::string_view identifier) const {
     const auto* family = find_family(family_key);
     return family == nullptr ? nullptr : manifest::find_set(*family, identifier);
 }

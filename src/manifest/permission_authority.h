@@ -35,8 +35,8 @@ struct local_context {
 
 /// A grant that applies to pages whose address matches a URL pattern.
 struct remote_context {
-    std::string pattern;                                  ///< the pattern's text
-    url::url_pattern compiled;                            ///< its compiled form
+    std::string pattern;        ///< the pattern's text
+    url::url_pattern compiled;  ///< its compiled form
 
     /// The context for `pattern`, compiled; an invalid pattern is the error.
     [[nodiscard]] static std::expected<remote_context, url::pattern_error> compile(std::string pattern);
@@ -48,9 +48,9 @@ using execution_context = std::variant<local_context, remote_context>;
 /// One element of the allowed or denied list of a command key.
 struct resolved_entry {
     execution_context context;
-    std::vector<std::string> window_patterns;             ///< globs over window labels
-    std::vector<std::string> webview_patterns;            ///< globs over web-view labels
-    std::optional<std::uint64_t> scope_id;                ///< key into the command scopes
+    std::vector<std::string> window_patterns;   ///< globs over window labels
+    std::vector<std::string> webview_patterns;  ///< globs over web-view labels
+    std::optional<std::uint64_t> scope_id;      ///< key into the command scopes
 };
 
 /// The scope values that apply to a command: what it may and may not reach.
@@ -66,8 +66,8 @@ inline constexpr std::string_view app_acl_key = "__app-acl__";
 struct resolved_tables {
     std::map<std::string, std::vector<resolved_entry>, std::less<>> allowed_commands;  ///< by command key
     std::map<std::string, std::vector<resolved_entry>, std::less<>> denied_commands;   ///< by command key
-    std::map<std::uint64_t, resolved_scope> command_scopes;                             ///< by scope id
-    std::map<std::string, resolved_scope, std::less<>> global_scopes;                   ///< by family key
+    std::map<std::uint64_t, resolved_scope> command_scopes;                            ///< by scope id
+    std::map<std::string, resolved_scope, std::less<>> global_scopes;                  ///< by family key
     /// Whether the application has a permission manifest for its own commands.
     bool has_app_manifest = false;
 };
@@ -121,8 +121,7 @@ public:
 
     /// Lookups in the catalogue by exact key.
     [[nodiscard]] const family_manifest* find_family(std::string_view family_key) const;
-    [[nodiscard]] const permission* find_permission(std::string_view family_key,
-                                                    std::string_view identifier) const;
+    [[nodiscard]] const permission* find_permission(std::string_view family_key, std::string_view identifier) const;
     [[nodiscard]] const permission_set* find_set(std::string_view family_key, std::string_view identifier) const;
 
     /// The entries stored under `command_key`, or null when the key has none.

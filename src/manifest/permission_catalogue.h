@@ -17,13 +17,13 @@ namespace ormel::manifest {
 
 /// One permission of a family.
 struct permission {
-    std::string identifier;                          ///< short identifier, unique in its family
-    std::vector<std::string> allowed_commands;       ///< command names, without the family
+    std::string identifier;                     ///< short identifier, unique in its family
+    std::vector<std::string> allowed_commands;  ///< command names, without the family
     std::vector<std::string> denied_commands;
     std::optional<std::vector<nlohmann::json>> scope_allow;
     std::optional<std::vector<nlohmann::json>> scope_deny;
     std::optional<std::vector<std::string>> platforms;  ///< absent: every platform
-    std::optional<std::uint64_t> version;            ///< positive when present
+    std::optional<std::uint64_t> version;               ///< positive when present
     std::optional<std::string> description;
 
     bool operator==(const permission&) const = default;
@@ -34,7 +34,7 @@ struct permission {
 struct permission_set {
     std::string identifier;
     std::string description;
-    std::vector<std::string> members;                ///< in their stored order
+    std::vector<std::string> members;  ///< in their stored order
 
     bool operator==(const permission_set&) const = default;
 };
@@ -67,8 +67,7 @@ inline constexpr std::string_view default_set_identifier = "default";
 [[nodiscard]] std::string command_key(std::string_view family_key, std::string_view command);
 
 /// The family stored under exactly `family_key`, or null.
-[[nodiscard]] const family_manifest* find_family(const permission_catalogue& catalogue,
-                                                 std::string_view family_key);
+[[nodiscard]] const family_manifest* find_family(const permission_catalogue& catalogue, std::string_view family_key);
 
 /// The permission stored under exactly `identifier` in `family`, or null.
 [[nodiscard]] const permission* find_permission(const family_manifest& family, std::string_view identifier);
@@ -80,7 +79,6 @@ inline constexpr std::string_view default_set_identifier = "default";
 /// key is everything before the last ":"), or null.
 [[nodiscard]] const permission* find_permission(const permission_catalogue& catalogue,
                                                 std::string_view full_identifier);
-[[nodiscard]] const permission_set* find_set(const permission_catalogue& catalogue,
-                                             std::string_view full_identifier);
+[[nodiscard]] const permission_set* find_set(const permission_catalogue& catalogue, std::string_view full_identifier);
 
 }  // namespace ormel::manifest

@@ -14,11 +14,11 @@ namespace ormel::manifest::semver {
 /// Why a text is not a semantic version.
 enum class parse_error {
     empty,
-    bad_core,             ///< not three dot-separated numbers
-    leading_zero,         ///< a numeric part written with a leading zero
-    number_too_large,     ///< a numeric part above 2^64 - 1
-    empty_identifier,     ///< an empty pre-release or build identifier
-    bad_character,        ///< a character outside [0-9A-Za-z-] in an identifier
+    bad_core,          ///< not three dot-separated numbers
+    leading_zero,      ///< a numeric part written with a leading zero
+    number_too_large,  ///< a numeric part above 2^64 - 1
+    empty_identifier,  ///< an empty pre-release or build identifier
+    bad_character,     ///< a character outside [0-9A-Za-z-] in an identifier
 };
 
 /// A readable description of `error`.

@@ -4,8 +4,7 @@
 
 namespace ormel::manifest {
 
-static_assert(semver::check(compiled_version).has_value(),
-              "the compiled-in version must be a semantic version");
+static_assert(semver::check(compiled_version).has_value(), "the compiled-in version must be a semantic version");
 
 Settings make_settings() {
     Settings s;
@@ -15,10 +14,11 @@ Settings make_settings() {
 
     s.build.frontend_dist = "../ui";
 
-    s.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                      "icons/icon.icns", "icons/icon.ico"};
+    s.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                      "icons/icon.ico"};
     s.bundle.macos_minimum_system_version = "10.13";
-    s.bundle.macos_disk_image = {.window_width = 660, .window_height = 400,
+    s.bundle.macos_disk_image = {.window_width = 660,
+                                 .window_height = 400,
                                  .app_position = {180, 170},
                                  .applications_folder_position = {480, 170}};
     s.bundle.rpm_release = "1";

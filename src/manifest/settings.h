@@ -15,11 +15,11 @@ namespace ormel::manifest {
 
 /// Who the application is.
 struct identity_settings {
-    std::string product_name;                        ///< "Ormel"
-    std::optional<std::string> main_binary_name;     ///< absent
-    std::string version;                             ///< "0.1.1"
-    std::string identifier;                          ///< "com.ormelcoaching.desktop"
-    std::optional<std::string> schema;               ///< absent
+    std::string product_name;                     ///< "Ormel"
+    std::optional<std::string> main_binary_name;  ///< absent
+    std::string version;                          ///< "0.1.1"
+    std::string identifier;                       ///< "com.ormelcoaching.desktop"
+    std::optional<std::string> schema;            ///< absent
 };
 
 /// A window the manifest declares (the list is empty: the program creates its window in code).
@@ -31,17 +31,17 @@ struct window_settings {
 enum class bridge_pattern { brownfield, isolation };
 
 struct app_settings {
-    std::vector<window_settings> windows;            ///< empty
-    bool tray_icon = false;                          ///< no status-bar icon
+    std::vector<window_settings> windows;  ///< empty
+    bool tray_icon = false;                ///< no status-bar icon
     bool macos_private_api = false;
-    bool with_global_interface = false;              ///< no global script interface in pages
+    bool with_global_interface = false;  ///< no global script interface in pages
     bool linux_app_id = false;
 };
 
 /// The asset-file protocol: serving local files outside the embedded asset table.
 struct asset_protocol_settings {
     bool enabled = false;
-    std::vector<std::string> scope;                  ///< empty
+    std::vector<std::string> scope;  ///< empty
 };
 
 struct security_settings {
@@ -49,15 +49,15 @@ struct security_settings {
     std::optional<std::string> dev_content_security_policy;  ///< absent
     bool freeze_prototype = false;
     bridge_pattern pattern = bridge_pattern::brownfield;
-    std::vector<std::string> capabilities;                   ///< empty: no page gets any command
+    std::vector<std::string> capabilities;                      ///< empty: no page gets any command
     std::optional<std::map<std::string, std::string>> headers;  ///< absent
     asset_protocol_settings asset_protocol;
 };
 
 struct build_settings {
     /// The frontend directory, relative to the folder of the manifest's source.
-    std::string frontend_dist;                       ///< "../ui"
-    std::optional<std::string> dev_url;              ///< absent: local pages always come embedded
+    std::string frontend_dist;           ///< "../ui"
+    std::optional<std::string> dev_url;  ///< absent: local pages always come embedded
     std::optional<std::string> before_dev_command;
     std::optional<std::string> before_build_command;
     std::optional<std::string> before_bundle_command;
@@ -81,11 +81,11 @@ struct disk_image_settings {
 /// Read only by a packaging tool; the running program never looks at these.
 struct bundle_settings {
     std::vector<std::string> icons;
-    std::string macos_minimum_system_version;        ///< "10.13"
+    std::string macos_minimum_system_version;  ///< "10.13"
     disk_image_settings macos_disk_image;
-    std::string rpm_release;                         ///< "1"
-    std::string ios_minimum_system_version;          ///< "15.0"
-    std::uint32_t android_min_sdk_version = 0;       ///< 24
+    std::string rpm_release;                    ///< "1"
+    std::string ios_minimum_system_version;     ///< "15.0"
+    std::uint32_t android_min_sdk_version = 0;  ///< 24
     std::optional<std::string> publisher;
     std::optional<std::string> copyright;
     std::optional<std::string> license;

@@ -98,10 +98,8 @@ host::scheme_response answer_shell_request(const shell_request_context& context,
         // Memory exhaustion while building a body is the only expected way here.
         try {
             return error_response(context, error.what());
-        } catch (...) {
-        }
-    } catch (...) {
-    }
+        } catch (...) {}
+    } catch (...) {}
     // Nothing could be allocated: an empty answer, which needs no memory of its own.
     host::scheme_response last_resort;
     last_resort.status = 500;
@@ -121,8 +119,7 @@ host::scheme_response answer_shell_request(const shell_request_context& context,
     refused.status = 405;
     try {
         refused.headers = {{"Access-Control-Allow-Origin", context.window_origin}, {"Allow", "GET, HEAD"}};
-    } catch (...) {
-    }
+    } catch (...) {}
     return refused;
 }
 

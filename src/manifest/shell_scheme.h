@@ -21,10 +21,10 @@ using resource_request_hook = std::function<void(std::string_view address, host:
 /// What the handler needs of its web view and of the application. One per web view, made when
 /// the web view is created; the asset table and settings must outlive every request.
 struct shell_request_context {
-    std::string window_origin;                  ///< see window_origin_of()
+    std::string window_origin;  ///< see window_origin_of()
     const asset_table* assets = nullptr;
     const security_settings* security = nullptr;
-    resource_request_hook on_response;          ///< none in this program
+    resource_request_hook on_response;  ///< none in this program
 };
 
 /// The ASCII serialization of the origin of a web view's initial address, for
@@ -38,13 +38,12 @@ struct shell_request_context {
 /// a Content-Type header either way.
 /// Never throws; safe to call from any thread at once.
 [[nodiscard]] host::scheme_response answer_shell_request(const shell_request_context& context,
-                                                  std::string_view address) noexcept;
+                                                         std::string_view address) noexcept;
 
 /// The response to a request with `method` for `address`: GET as above; HEAD the same status
 /// and headers without a body; any other method status 405 with an Allow header and an empty
 /// body. Never throws; safe to call from any thread at once.
-[[nodiscard]] host::scheme_response answer_shell_request(const shell_request_context& context,
-                                                         std::string_view method,
+[[nodiscard]] host::scheme_response answer_shell_request(const shell_request_context& context, std::string_view method,
                                                          std::string_view address) noexcept;
 
 }  // namespace ormel::manifest

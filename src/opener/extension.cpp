@@ -4,8 +4,6 @@
 
 namespace ormel::opener {
 
-std::unique_ptr<shell::extension> make_extension() {
-    return std::make_unique<extension>(bridge::link_click_script());
-}
+std::unique_ptr<shell::extension> make_extension() { return std::make_unique<extension>(bridge::link_click_script()); }
 
 }  // namespace ormel::opener

@@ -17,14 +17,12 @@ namespace ormel::opener {
 inline constexpr std::string_view extension_name = "opener";
 
 /// The page commands the extension declares, as "plugin:opener|" + name.
-inline constexpr std::array<std::string_view, 3> command_names{"open_url", "open_path",
-                                                               "reveal_item_in_dir"};
+inline constexpr std::array<std::string_view, 3> command_names{"open_url", "open_path", "reveal_item_in_dir"};
 
 class extension final : public shell::extension {
 public:
     /// `page_script`: the link-click script pages get, when there is one.
-    explicit extension(std::optional<std::string> page_script = std::nullopt)
-        : m_page_script(std::move(page_script)) {}
+    explicit extension(std::optional<std::string> page_script = std::nullopt) : m_page_script(std::move(page_script)) {}
 
     [[nodiscard]] std::string_view name() const override { return extension_name; }
     [[nodiscard]] std::optional<std::string> page_script() const override { return m_page_script; }

@@ -21,8 +21,7 @@ host::permission_decision decide_media(const url::url& reference, const host::me
                                                          : host::permission_decision::deny;
 }
 
-host::permission_decision decide_notification(const url::url& reference,
-                                                const host::notification_request& request) {
+host::permission_decision decide_notification(const url::url& reference, const host::notification_request& request) {
     return page_is_internal(reference, request.page_url) ? host::permission_decision::grant
                                                          : host::permission_decision::deny;
 }

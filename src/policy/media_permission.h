@@ -16,6 +16,6 @@ namespace ormel::policy {
 /// shown by the web view is internal to the window whose start address is `reference`. An
 /// address that does not parse is denied.
 [[nodiscard]] host::permission_decision decide_notification(const url::url& reference,
-                                                              const host::notification_request& request);
+                                                            const host::notification_request& request);
 
 }  // namespace ormel::policy

@@ -43,15 +43,13 @@ void open_outside(const shell_actions& shell, const url::url& target) {
     if (auto opened = shell.open_url(target.href()); !opened) shell.tell_user(opened.error().description);
 }
 
-host::navigation_decision on_navigation(const url::url& reference, const shell_actions& shell,
-                                        const url::url& target) {
+host::navigation_decision on_navigation(const url::url& reference, const shell_actions& shell, const url::url& target) {
     if (is_internal_target(reference, target)) return host::navigation_decision::allow;
     open_outside(shell, target);
     return host::navigation_decision::cancel;
 }
 
-host::new_window_decision on_new_window(const url::url& reference, const shell_actions& shell,
-                                        const url::url& target) {
+host::new_window_decision on_new_window(const url::url& reference, const shell_actions& shell, const url::url& target) {
     if (is_internal_target(reference, target)) {
         shell.navigate_main_later(std::string(target.href()));
     } else {

@@ -12,8 +12,7 @@ namespace {
 constexpr std::string_view variable_name = app_url_variable;
 
 bool is_white_space(char32_t c) {
-    constexpr std::array<char32_t, 9> singles = {0x20,   0x85,   0xA0,   0x1680, 0x2028,
-                                                 0x2029, 0x202F, 0x205F, 0x3000};
+    constexpr std::array<char32_t, 9> singles = {0x20, 0x85, 0xA0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     if ((c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200A)) return true;
     for (char32_t s : singles) {
         if (c == s) return true;
@@ -54,7 +53,7 @@ std::optional<url::url> accept_candidate(std::string_view text) {
 }
 
 std::expected<url::url, error> select_start_url(const environment_getter& environment,
-                                                          std::string_view default_app_url) {
+                                                std::string_view default_app_url) {
     // A value that is not valid UTF-8 counts as unset; an empty one is a candidate that fails.
     if (auto value = environment(variable_name); value && url::is_valid_utf8(*value)) {
         if (auto accepted = accept_candidate(*value)) return std::move(*accepted);

@@ -20,7 +20,6 @@ inline constexpr std::string_view app_url_variable = "ORMEL_APP_URL";
 /// The message that stops the program when no candidate is usable.
 inline constexpr std::string_view no_usable_candidate = "DEFAULT_APP_URL est une URL valide";
 
-
 /// `text` without leading and trailing characters of the Unicode White_Space property; `text`
 /// must be valid UTF-8.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
@@ -30,7 +29,7 @@ inline constexpr std::string_view no_usable_candidate = "DEFAULT_APP_URL est une
 
 /// The first usable candidate of: ORMEL_APP_URL (when set and valid UTF-8), then
 /// `default_app_url`; in the parser's normalised form. Neither usable: `no_usable_candidate`.
-[[nodiscard]] std::expected<url::url, error> select_start_url(
-    const environment_getter& environment, std::string_view default_app_url);
+[[nodiscard]] std::expected<url::url, error> select_start_url(const environment_getter& environment,
+                                                              std::string_view default_app_url);
 
 }  // namespace ormel::policy

@@ -73,7 +73,9 @@ policy::shell_actions limited(const policy::shell_actions& actions, handout_gate
 class window_actions {
 public:
     explicit window_actions(shell::app_handle app)
-        : m_all(actions_for(app)), m_clicked(limited(m_all, m_gate, true)), m_unclicked(limited(m_all, m_gate, false)) {}
+        : m_all(actions_for(app)),
+          m_clicked(limited(m_all, m_gate, true)),
+          m_unclicked(limited(m_all, m_gate, false)) {}
     window_actions(const window_actions&) = delete;
     window_actions& operator=(const window_actions&) = delete;
 
@@ -112,10 +114,10 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         return policy::decide_media(reference, request);
     };
     // Notifications likewise: the hosted application tells the user of news while hidden.
-    host::notification_callback on_notification_request =
-        [reference = start_url](const host::notification_request& request) {
-            return policy::decide_notification(reference, request);
-        };
+    host::notification_callback on_notification_request = [reference =
+                                                               start_url](const host::notification_request& request) {
+        return policy::decide_notification(reference, request);
+    };
 
     host::window_options window{
         .label = std::string(main_window_label),

@@ -27,15 +27,18 @@ struct failure_row {
 };
 
 constexpr std::array<failure_row, 4> failures{{
-    {load_failure::no_network, "no network",
+    {load_failure::no_network,
+     "no network",
      {"Pas de connexion au réseau", "Cet ordinateur n'est relié à aucun réseau.", retry, retries_by_itself}},
-    {load_failure::host_not_found, "the server cannot be found",
-     {"Serveur introuvable", "Le nom du serveur ne correspond à aucune adresse connue.", retry,
-      retries_by_itself}},
-    {load_failure::no_answer, "the server does not answer",
+    {load_failure::host_not_found,
+     "the server cannot be found",
+     {"Serveur introuvable", "Le nom du serveur ne correspond à aucune adresse connue.", retry, retries_by_itself}},
+    {load_failure::no_answer,
+     "the server does not answer",
      {"Le serveur ne répond pas", "Le serveur n'a pas accepté la connexion.", retry, retries_by_itself}},
     // No way past it: the page is never shown over a connection whose server is not the one named.
-    {load_failure::certificate, "a certificate problem",
+    {load_failure::certificate,
+     "a certificate problem",
      {"Problème de certificat",
       "Le certificat du serveur n'est pas valide : la connexion n'est pas sûre, la page n'est donc pas "
       "chargée.",
@@ -91,16 +94,10 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
-std::string stopped_page(std::string_view address) {
-    return fill(stopped_words, address);
-}
+std::string stopped_page(std::string_view address) { return fill(stopped_words, address); }
 
-std::string offline_page(load_failure cause, std::string_view address) {
-    return fill(row_of(cause).words, address);
-}
+std::string offline_page(load_failure cause, std::string_view address) { return fill(row_of(cause).words, address); }
 
-std::string_view cause_text(load_failure cause) {
-    return row_of(cause).log_text;
-}
+std::string_view cause_text(load_failure cause) { return row_of(cause).log_text; }
 
 }  // namespace ormel::recovery

@@ -30,8 +30,8 @@ void deliver_drag_event(app& application, std::string_view webview_label, const 
 }  // namespace
 
 app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
-         std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions,
-         setup_hook setup, dispatch_interceptor intercept, std::string os_name)
+         std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions, setup_hook setup,
+         dispatch_interceptor intercept, std::string os_name)
     : m_manifest(std::move(manifest)),
       m_host(host),
       m_invoke_key(std::move(invoke_key)),
@@ -40,11 +40,12 @@ app::app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, s
       m_extensions(std::move(extensions)),
       m_setup(std::move(setup)),
       m_shell_scheme(m_manifest->assets, m_manifest->settings.security),
-      m_transport(host, m_invoke_key, [this](std::string_view label) { return m_registry.window_of(label); },
-                  intercepted(dispatcher_for(*this), intercept),
-                  // The pool is made after the transport and ends before it; no call is read before
-                  // the loop runs, and the pool runs what it was given before it ends.
-                  [this](host::task work) { m_tasks.submit(std::move(work)); }),
+      m_transport(
+          host, m_invoke_key, [this](std::string_view label) { return m_registry.window_of(label); },
+          intercepted(dispatcher_for(*this), intercept),
+          // The pool is made after the transport and ends before it; no call is read before
+          // the loop runs, and the pool runs what it was given before it ends.
+          [this](host::task work) { m_tasks.submit(std::move(work)); }),
       m_tasks(task_pool::default_size()) {}
 
 app::~app() = default;
@@ -56,8 +57,8 @@ void app::attach_recovery(host::webview_options& webview) {
     webview.on_load_failed = [recovery](const host::load_failure_report& report) { recovery->on_load_failed(report); };
     webview.on_network_changed = [recovery](bool available) { recovery->on_network_changed(available); };
     webview.on_user_navigation = [recovery] { recovery->on_user_navigation(); };
-    webview.on_document_started = [recovery, next = forgetting_listeners(webview.label,
-                                                                         std::move(webview.on_document_started))] {
+    webview.on_document_started = [recovery,
+                                   next = forgetting_listeners(webview.label, std::move(webview.on_document_started))] {
         recovery->on_document_started();
         next();
     };
@@ -95,25 +96,25 @@ std::expected<void, error> app::ensure_schemes() {
     // One registration serves every web view; a view made later finds the handlers there. Both
     // are secure, so that a page of an https origin may use them without a mixed-content block.
     if (m_schemes_registered) return {};
-    auto shell = m_host.register_scheme(
-        std::string(manifest::shell_scheme), host::scheme_options{.secure = true, .cors_enabled = true},
-        [this](host::scheme_request request, host::scheme_responder respond) {
-            serve_shell_request(std::move(request), std::move(respond));
-        });
+    auto shell = m_host.register_scheme(std::string(manifest::shell_scheme),
+                                        host::scheme_options{.secure = true, .cors_enabled = true},
+                                        [this](host::scheme_request request, host::scheme_responder respond) {
+                                            serve_shell_request(std::move(request), std::move(respond));
+                                        });
     if (!shell) return std::unexpected(std::move(shell.error()));
-    auto ipc = m_host.register_scheme(
-        std::string(bridge::ipc_scheme), host::scheme_options{.secure = true, .cors_enabled = true},
-        [this](host::scheme_request request, host::scheme_responder respond) {
-            m_transport.serve_scheme_request(std::move(request), std::move(respond));
-        });
+    auto ipc = m_host.register_scheme(std::string(bridge::ipc_scheme),
+                                      host::scheme_options{.secure = true, .cors_enabled = true},
+                                      [this](host::scheme_request request, host::scheme_responder respond) {
+                                          m_transport.serve_scheme_request(std::move(request), std::move(respond));
+                                      });
     if (!ipc) return std::unexpected(std::move(ipc.error()));
     m_schemes_registered = true;
     return {};
 }
 
 std::expected<std::vector<host::user_script>, error> app::scripts_for(const host::window_options& window,
-                                                                       const host::webview_options& webview,
-                                                                       bridge::webview_script_settings settings) const {
+                                                                      const host::webview_options& webview,
+                                                                      bridge::webview_script_settings settings) const {
     std::vector<host::user_script> extension_scripts;
     for (const auto& e : m_extensions) {
         if (auto script = e->page_script()) extension_scripts.push_back({std::move(*script), true});
@@ -135,8 +136,8 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
     // main thread.
     auto context = m_registry.scheme_context_of(request.webview_label);
     if (!context) context = m_shell_scheme.unknown_webview();
-    m_tasks.submit([context = std::move(context), method = std::move(request.method),
-                    address = std::move(request.url), respond = std::move(respond)]() mutable {
+    m_tasks.submit([context = std::move(context), method = std::move(request.method), address = std::move(request.url),
+                    respond = std::move(respond)]() mutable {
         respond(manifest::answer_shell_request(*context, method, address));
     });
 }

@@ -24,10 +24,10 @@
 #include "host/host.h"
 #include "manifest/manifest.h"
 #include "manifest/shell_scheme_server.h"
-#include "support/error.h"
 #include "shell/extension.h"
 #include "shell/task_pool.h"
 #include "shell/webview_registry.h"
+#include "support/error.h"
 #include "url/url.h"
 
 namespace ormel::shell {
@@ -64,8 +64,8 @@ public:
     /// `invoke_initialization`: the page script that carries `invoke_key`, rendered once.
     /// `os_name`: the operating system the page scripts are written for.
     app(std::unique_ptr<const manifest::Manifest> manifest, host::host& host, std::string invoke_key,
-        std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions,
-        setup_hook setup, dispatch_interceptor intercept = {}, std::string os_name = std::string(bridge::os_name));
+        std::string invoke_initialization, std::vector<std::unique_ptr<extension>> extensions, setup_hook setup,
+        dispatch_interceptor intercept = {}, std::string os_name = std::string(bridge::os_name));
     ~app();
 
     app(const app&) = delete;

@@ -40,8 +40,8 @@ host::window_events app::window_events_for(std::string window_label, std::string
             [this, to_window, window_label] {
                 // A page that listens for this window's close request closes it itself, with the
                 // window commands; a listener of every event does not hold the window.
-                const bool held = m_listeners.has_named_listener(events::close_requested,
-                                                                 bridge::event_filter::window(window_label));
+                const bool held =
+                    m_listeners.has_named_listener(events::close_requested, bridge::event_filter::window(window_label));
                 to_window(events::close_requested, nullptr);
                 return !held;
             },

@@ -16,8 +16,8 @@ std::expected<menu::menu_bar, error> default_menu_for(const manifest::Manifest& 
         if (!s) return std::nullopt;
         return std::string_view(*s);
     };
-    return menu::build_default_menu({package.name, version, application_name, view(bundle.copyright),
-                                     view(bundle.publisher)});
+    return menu::build_default_menu(
+        {package.name, version, application_name, view(bundle.copyright), view(bundle.publisher)});
 }
 
 }  // namespace ormel::shell

@@ -41,13 +41,12 @@ std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const 
     std::set<std::string_view> names;
     for (const auto& e : m_extensions) {
         if (!names.insert(e->name()).second) {
-            return std::unexpected(error{"an extension named `" + std::string(e->name()) +
-                                         "` is already registered"});
+            return std::unexpected(error{"an extension named `" + std::string(e->name()) + "` is already registered"});
         }
     }
     auto built = std::make_unique<app>(std::move(manifest), host, std::move(m_invoke_key),
-                                       std::move(m_invoke_initialization), std::move(m_extensions),
-                                       std::move(m_setup), std::move(m_intercept), std::move(m_os_name));
+                                       std::move(m_invoke_initialization), std::move(m_extensions), std::move(m_setup),
+                                       std::move(m_intercept), std::move(m_os_name));
     // The application gets the default menu: the program defines none of its own.
     const manifest::Manifest& m = built->manifest();
     auto menu = default_menu_for(m, host.desktop_name());

@@ -11,8 +11,8 @@
 #include "host/host.h"
 #include "manifest/manifest.h"
 #include "shell/app.h"
-#include "support/error.h"
 #include "shell/extension.h"
+#include "support/error.h"
 
 namespace ormel::shell {
 
@@ -36,8 +36,8 @@ public:
 
     /// Builds the application over `host`, with the built-in extensions registered after the
     /// added ones. Fails when two extensions share a name.
-    [[nodiscard]] std::expected<std::unique_ptr<app>, error> build(
-        std::unique_ptr<const manifest::Manifest> manifest, host::host& host) &&;
+    [[nodiscard]] std::expected<std::unique_ptr<app>, error> build(std::unique_ptr<const manifest::Manifest> manifest,
+                                                                   host::host& host) &&;
 
 private:
     builder(std::string invoke_key, std::string invoke_initialization, std::string os_name)

@@ -16,8 +16,8 @@ void dispatch(app& application, bridge::invoke_request request, bridge::invoke_r
         authority, request.command, {.window = request.window_label, .webview = request.webview_label}, origin);
 
     const auto parts = bridge::split_command_key(request.command);
-    if (auto refusal = bridge::permission_refusal(request.command, parts.has_value(), authority.has_app_manifest(),
-                                                  access)) {
+    if (auto refusal =
+            bridge::permission_refusal(request.command, parts.has_value(), authority.has_app_manifest(), access)) {
         respond(bridge::failure(std::move(*refusal)));
         return;
     }

@@ -17,8 +17,8 @@ class app;
 /// One page call that authorization has let through to an extension's command.
 struct command_call {
     app& application;
-    std::string_view command;                        ///< the command name, without "plugin:<name>|"
-    bridge::invoke_request request;                  ///< the call as the page made it, with where it came from
+    std::string_view command;        ///< the command name, without "plugin:<name>|"
+    bridge::invoke_request request;  ///< the call as the page made it, with where it came from
     /// The entries that allowed the call, in table order; empty when it needed none (the channel fetch).
     std::vector<manifest::resolved_entry> access;
 };

@@ -9,8 +9,7 @@ void* trampoline(void* data) {
     // Nothing may unwind out of a thread's start routine.
     try {
         (*work)();
-    } catch (...) {
-    }
+    } catch (...) {}
     return nullptr;
 }
 

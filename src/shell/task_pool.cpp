@@ -66,8 +66,6 @@ void task_pool::submit(task work) {
     m_impl->work_ready.notify_one();
 }
 
-unsigned task_pool::default_size() {
-    return std::max(2u, std::thread::hardware_concurrency());
-}
+unsigned task_pool::default_size() { return std::max(2u, std::thread::hardware_concurrency()); }
 
 }  // namespace ormel::shell

@@ -22,13 +22,9 @@ void webview_registry::remove_window(std::string_view window_label) {
     m_webview_of_window.erase(it);
 }
 
-bool webview_registry::has_window(std::string_view label) const {
-    return m_webview_of_window.contains(label);
-}
+bool webview_registry::has_window(std::string_view label) const { return m_webview_of_window.contains(label); }
 
-bool webview_registry::has_webview(std::string_view label) const {
-    return m_webviews.contains(label);
-}
+bool webview_registry::has_webview(std::string_view label) const { return m_webviews.contains(label); }
 
 std::optional<std::string> webview_registry::window_of(std::string_view webview_label) const {
     const auto it = m_webviews.find(webview_label);

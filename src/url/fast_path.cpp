@@ -26,8 +26,7 @@ namespace {
 // What a byte of a path means to the fast path.
 enum class path_byte : unsigned char { plain, slash, end, refuse };
 
-constexpr std::array<path_byte, 256> build_path_bytes()
-{
+constexpr std::array<path_byte, 256> build_path_bytes() {
     std::array<path_byte, 256> table{};
     for (std::size_t b = 0; b < 256; ++b) {
         if (encode_membership[static_cast<std::size_t>(encode_set::path)][b]) table[b] = path_byte::refuse;
@@ -45,8 +44,7 @@ constexpr auto path_bytes = build_path_bytes();
 // run of plain bytes and slashes, or one that may start a dot segment), 0x100 for a slash, 0 for
 // the others. The sum over eight bytes tells whether any needs a look (its low byte) and how
 // many slashes they hold (the rest), at once.
-constexpr std::array<std::uint16_t, 256> build_path_stops()
-{
+constexpr std::array<std::uint16_t, 256> build_path_stops() {
     std::array<std::uint16_t, 256> table{};
     for (std::size_t b = 0; b < 256; ++b) {
         table[b] = path_bytes[b] == path_byte::plain || path_bytes[b] == path_byte::slash ? 0 : 1;
@@ -68,14 +66,12 @@ constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
 
 // The bytes of `word` that are "/", each marked by its high bit: a byte of the word XOR
 // "////////" is zero exactly at a slash, and this carry-free test marks each zero byte.
-constexpr std::uint64_t slash_marks(std::uint64_t word)
-{
+constexpr std::uint64_t slash_marks(std::uint64_t word) {
     const std::uint64_t v = word ^ slashes;
     return ~(((v & low7) + low7) | v) & ~low7;
 }
 
-std::uint64_t load_word(const char* bytes)
-{
+std::uint64_t load_word(const char* bytes) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes, 8);
     if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
@@ -85,8 +81,7 @@ std::uint64_t load_word(const char* bytes)
 // `bytes` written into the empty `out`. Path segments are mostly a few bytes long, where a call
 // to memcpy costs more than the copy itself: a short one goes in at most two overlapping moves.
 // Inlined at each use, as a call would cost as much again.
-[[gnu::always_inline]] inline void assign_segment(std::string& out, std::string_view bytes)
-{
+[[gnu::always_inline]] inline void assign_segment(std::string& out, std::string_view bytes) {
     constexpr std::size_t in_place = 15;  // what a string holds without a heap block
     if (bytes.size() > in_place) {
         out.assign(bytes);
@@ -113,8 +108,7 @@ std::uint64_t load_word(const char* bytes)
 
 // The segments of `path` (what follows its first "/"), cut at every "/": the slashes of eight
 // bytes at a time are found at once, and each one ends a segment.
-void cut_segments(std::string_view path, std::vector<std::string>& segments)
-{
+void cut_segments(std::string_view path, std::vector<std::string>& segments) {
     const char* const data = path.data();
     std::size_t from = 0;
     std::size_t i = 0;
@@ -140,45 +134,43 @@ struct scheme_entry {
 
 // The special schemes with a host and a default port, followed by "://"; "file" has its own
 // host rules. Most inputs that are not for the fast path are told by their first byte.
-std::optional<scheme_entry> scheme_of(std::string_view input)
-{
-    const auto is = [input](std::string_view prefix) { return input.size() > prefix.size() && input.starts_with(prefix); };
+std::optional<scheme_entry> scheme_of(std::string_view input) {
+    const auto is = [input](std::string_view prefix) {
+        return input.size() > prefix.size() && input.starts_with(prefix);
+    };
     if (input.empty()) return std::nullopt;
     switch (input[0]) {
-    case 'h':
-        if (is("https://")) return scheme_entry{"https", 443};
-        if (is("http://")) return scheme_entry{"http", 80};
-        return std::nullopt;
-    case 'w':
-        if (is("wss://")) return scheme_entry{"wss", 443};
-        if (is("ws://")) return scheme_entry{"ws", 80};
-        return std::nullopt;
-    case 'f':
-        if (is("ftp://")) return scheme_entry{"ftp", 21};
-        return std::nullopt;
-    default: return std::nullopt;
+        case 'h':
+            if (is("https://")) return scheme_entry{"https", 443};
+            if (is("http://")) return scheme_entry{"http", 80};
+            return std::nullopt;
+        case 'w':
+            if (is("wss://")) return scheme_entry{"wss", 443};
+            if (is("ws://")) return scheme_entry{"ws", 80};
+            return std::nullopt;
+        case 'f':
+            if (is("ftp://")) return scheme_entry{"ftp", 21};
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
 // The path segment that starts at `from`: up to the next "/", "?", "#" or the end, but no
 // longer than the longest dot segment and one byte more.
-std::string_view segment_at(std::string_view input, std::size_t from)
-{
+std::string_view segment_at(std::string_view input, std::size_t from) {
     std::size_t to = from;
     while (to < input.size() && to - from < 7 && input[to] != '/' && input[to] != '?' && input[to] != '#') ++to;
     return input.substr(from, to - from);
 }
 
-bool is_dot_segment(std::string_view segment)
-{
+bool is_dot_segment(std::string_view segment) {
     return segment == "." || segment == ".." ||
            (segment.size() >= 3 && segment.size() <= 6 && segment.find('%') != std::string_view::npos &&
             (ascii_iequals(segment, "%2e") || ascii_iequals(segment, ".%2e") || ascii_iequals(segment, "%2e.") ||
              ascii_iequals(segment, "%2e%2e")));
 }
 
-bool refused_by(std::string_view text, encode_set set)
-{
+bool refused_by(std::string_view text, encode_set set) {
     for (char c : text) {
         if (in_encode_set(static_cast<unsigned char>(c), set)) return true;
     }
@@ -187,8 +179,7 @@ bool refused_by(std::string_view text, encode_set set)
 
 }  // namespace
 
-bool parse_normal_absolute(std::string_view input, url_record& record, std::string& href)
-{
+bool parse_normal_absolute(std::string_view input, url_record& record, std::string& href) {
     const auto scheme = scheme_of(input);
     if (!scheme) return false;
     const std::size_t size = input.size();
@@ -243,8 +234,8 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
         std::size_t segment_count = 0;
         while (true) {
             while (i + 8 <= size) {
-                const unsigned sum = scan(i) + scan(i + 1) + scan(i + 2) + scan(i + 3) + scan(i + 4) +
-                                     scan(i + 5) + scan(i + 6) + scan(i + 7);
+                const unsigned sum = scan(i) + scan(i + 1) + scan(i + 2) + scan(i + 3) + scan(i + 4) + scan(i + 5) +
+                                     scan(i + 6) + scan(i + 7);
                 if ((sum & path_stop) != 0) break;
                 segment_count += sum >> path_slash_shift;
                 i += 8;
@@ -281,7 +272,8 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
     href.reserve(size + 1);
     href.append(input.substr(0, host_end));
     if (upper) {
-        for (std::size_t k = host_begin; k < host_end; ++k) href[k] = plain_domain_bytes[static_cast<unsigned char>(href[k])];
+        for (std::size_t k = host_begin; k < host_end; ++k)
+            href[k] = plain_domain_bytes[static_cast<unsigned char>(href[k])];
     }
     // A default port is not written.
     if (port) href.append(input.substr(host_end, authority_end - host_end));
@@ -296,7 +288,8 @@ bool parse_normal_absolute(std::string_view input, url_record& record, std::stri
     } else {
         record.path = std::move(segments);
     }
-    if (path_end < size && input[path_end] == '?') record.query.emplace(input.substr(path_end + 1, query_end - path_end - 1));
+    if (path_end < size && input[path_end] == '?')
+        record.query.emplace(input.substr(path_end + 1, query_end - path_end - 1));
     if (query_end < size) record.fragment.emplace(input.substr(query_end + 1));
     return true;
 }

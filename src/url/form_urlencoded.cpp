@@ -7,8 +7,7 @@
 namespace ormel::url {
 namespace {
 
-std::string decode_form_text(std::string_view text)
-{
+std::string decode_form_text(std::string_view text) {
     std::string plus_as_space{text};
     for (char& c : plus_as_space) {
         if (c == '+') c = ' ';
@@ -18,8 +17,7 @@ std::string decode_form_text(std::string_view text)
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input)
-{
+std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input) {
     std::vector<std::pair<std::string, std::string>> entries;
     std::size_t start = 0;
     while (start <= input.size()) {
@@ -37,8 +35,7 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
     return entries;
 }
 
-std::string serialize_form_urlencoded(const std::vector<std::pair<std::string, std::string>>& entries)
-{
+std::string serialize_form_urlencoded(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string output;
     for (const auto& [name, value] : entries) {
         if (!output.empty()) output.push_back('&');

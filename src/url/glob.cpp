@@ -16,8 +16,7 @@ namespace {
 using unit = std::uint32_t;
 constexpr unit stray_byte_base = 0x110000;
 
-[[nodiscard]] std::vector<unit> decode(std::string_view text)
-{
+[[nodiscard]] std::vector<unit> decode(std::string_view text) {
     std::vector<unit> units;
     units.reserve(text.size());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -68,14 +67,11 @@ constexpr std::array<named_class, 12> classes = {{
 class matcher {
 public:
     matcher(std::vector<unit> pattern, std::vector<unit> label)
-        : m_pattern(std::move(pattern)), m_label(std::move(label))
-    {
-    }
+        : m_pattern(std::move(pattern)), m_label(std::move(label)) {}
 
     // Greedy matching that, on a mismatch, retries from the most recent `*` with one more
     // character consumed: only the last star ever needs revisiting, so this is O(pattern × label).
-    [[nodiscard]] bool run() const
-    {
+    [[nodiscard]] bool run() const {
         std::size_t p = 0;
         std::size_t l = 0;
         std::size_t star_p = npos;
@@ -108,8 +104,7 @@ private:
 
     // Matches one label character against the pattern element at `p` (not a star); returns the
     // index after the element, or npos.
-    [[nodiscard]] std::size_t step(std::size_t p, unit c) const
-    {
+    [[nodiscard]] std::size_t step(std::size_t p, unit c) const {
         const unit head = m_pattern[p];
         if (head == '?') return p + 1;
         if (head == '[') {
@@ -123,8 +118,7 @@ private:
 
     // Reads the bracket expression at `p`; returns the index after its ']' (npos when it has
     // none) and sets `matched`.
-    [[nodiscard]] std::size_t bracket(std::size_t p, unit c, bool& matched) const
-    {
+    [[nodiscard]] std::size_t bracket(std::size_t p, unit c, bool& matched) const {
         std::size_t i = p + 1;
         const bool negated = i < m_pattern.size() && (m_pattern[i] == '!' || m_pattern[i] == '^');
         if (negated) ++i;
@@ -142,8 +136,7 @@ private:
                 (m_pattern[i + 1] == ':' || m_pattern[i + 1] == '=' || m_pattern[i + 1] == '.')) {
                 const unit kind = m_pattern[i + 1];
                 std::size_t j = i + 2;
-                while (j + 1 < m_pattern.size() && !(m_pattern[j] == kind && m_pattern[j + 1] == ']'))
-                    ++j;
+                while (j + 1 < m_pattern.size() && !(m_pattern[j] == kind && m_pattern[j + 1] == ']')) ++j;
                 if (j + 1 < m_pattern.size()) {
                     const std::vector<unit> name(m_pattern.begin() + static_cast<std::ptrdiff_t>(i + 2),
                                                  m_pattern.begin() + static_cast<std::ptrdiff_t>(j));
@@ -153,8 +146,10 @@ private:
                             if (std::equal(name.begin(), name.end(), entry.name.begin(), entry.name.end()))
                                 known = &entry;
                         }
-                        if (known == nullptr) valid = false;  // fnmatch fails on unknown classes
-                        else if (known->test(c)) found = true;
+                        if (known == nullptr)
+                            valid = false;  // fnmatch fails on unknown classes
+                        else if (known->test(c))
+                            found = true;
                     } else if (name.size() == 1) {
                         // Equivalence classes and collating symbols of one character are that
                         // character in a locale-free matcher.
@@ -183,9 +178,6 @@ private:
 
 }  // namespace
 
-bool matches(std::string_view pattern, std::string_view label)
-{
-    return matcher(decode(pattern), decode(label)).run();
-}
+bool matches(std::string_view pattern, std::string_view label) { return matcher(decode(pattern), decode(label)).run(); }
 
 }  // namespace ormel::glob

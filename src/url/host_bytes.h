@@ -11,8 +11,7 @@ namespace ormel::url {
 
 inline constexpr std::string_view forbidden_host_code_points{"\0\t\n\r #/:<>?@[\\]^|", 17};
 
-constexpr std::array<bool, 128> build_forbidden(bool domain)
-{
+constexpr std::array<bool, 128> build_forbidden(bool domain) {
     std::array<bool, 128> table{};
     for (char c : forbidden_host_code_points) table[static_cast<unsigned char>(c)] = true;
     if (domain) {
@@ -29,8 +28,7 @@ inline constexpr auto forbidden_in_domain = build_forbidden(true);
 // For each byte of an ASCII domain that needs no decoding and no mapping, the byte lowered;
 // 0 for every other byte ("%", non-ASCII, forbidden code points), which sends the host down
 // the full path of percent-decoding and domain to ASCII.
-constexpr std::array<char, 256> build_plain_domain_bytes()
-{
+constexpr std::array<char, 256> build_plain_domain_bytes() {
     std::array<char, 256> table{};
     for (unsigned b = 0; b < 0x80; ++b) {
         if (!forbidden_in_domain[b]) table[b] = to_ascii_lower(static_cast<char>(b));

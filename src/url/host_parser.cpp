@@ -14,8 +14,7 @@ namespace ormel::url {
 namespace {
 
 // The ASCII host lowered into `output` in one pass; false when some byte needs the full path.
-bool lower_plain_domain(std::string_view input, std::string& output)
-{
+bool lower_plain_domain(std::string_view input, std::string& output) {
     bool plain = true;
     // The length is the input's: GCC 12's library may hand the operation the grown capacity
     // instead of the size asked for (fixed in GCC 13), so the second argument is not used.
@@ -33,8 +32,7 @@ bool lower_plain_domain(std::string_view input, std::string& output)
     return plain;
 }
 
-bool contains_forbidden(std::string_view input, const std::array<bool, 128>& table)
-{
+bool contains_forbidden(std::string_view input, const std::array<bool, 128>& table) {
     for (char c : input) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80 && table[b]) return true;
@@ -42,8 +40,7 @@ bool contains_forbidden(std::string_view input, const std::array<bool, 128>& tab
     return false;
 }
 
-std::expected<host, parse_error> parse_opaque_host(std::string_view input)
-{
+std::expected<host, parse_error> parse_opaque_host(std::string_view input) {
     if (contains_forbidden(input, forbidden_in_host)) {
         return std::unexpected(parse_error{"host-invalid-code-point"});
     }
@@ -52,8 +49,7 @@ std::expected<host, parse_error> parse_opaque_host(std::string_view input)
 }
 
 // A domain that needs percent-decoding, UTF-8 decoding or mapping: the full host parser.
-std::expected<host, parse_error> parse_mapped_domain(std::string_view input)
-{
+std::expected<host, parse_error> parse_mapped_domain(std::string_view input) {
     const std::string domain = utf8_decode_lossy(percent_decode(input));
     auto ascii_domain = domain_to_ascii(domain, false);
     if (!ascii_domain) return std::unexpected(ascii_domain.error());
@@ -70,8 +66,7 @@ std::expected<host, parse_error> parse_mapped_domain(std::string_view input)
 
 }  // namespace
 
-std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaque)
-{
+std::expected<host, parse_error> parse_host(std::string_view input, bool is_opaque) {
     if (input.starts_with('[')) {
         if (!input.ends_with(']') || input.size() < 2) return std::unexpected(parse_error{"IPv6-unclosed"});
         const auto address = parse_ipv6(input.substr(1, input.size() - 2));

@@ -25,8 +25,7 @@ constexpr uint32_t lenient_ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERRO
                                             UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // The mapping instances are immutable once opened and safe to share between threads.
-const UIDNA* mapper(bool be_strict)
-{
+const UIDNA* mapper(bool be_strict) {
     static const auto open = [](uint32_t options) {
         UErrorCode status = U_ZERO_ERROR;
         uidna_ptr idna{uidna_openUTS46(options, &status)};
@@ -40,8 +39,7 @@ const UIDNA* mapper(bool be_strict)
 
 // An ASCII name is only lower-cased: its labels, "xn--" ones included, are taken as written,
 // the way browsers take them.
-bool is_ascii(std::string_view domain)
-{
+bool is_ascii(std::string_view domain) {
     for (char c : domain) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
@@ -50,8 +48,7 @@ bool is_ascii(std::string_view domain)
 
 }  // namespace
 
-std::expected<std::string, parse_error> domain_to_ascii(std::string_view domain, bool be_strict)
-{
+std::expected<std::string, parse_error> domain_to_ascii(std::string_view domain, bool be_strict) {
     std::string result;
     if (!be_strict && is_ascii(domain)) {
         result.reserve(domain.size());

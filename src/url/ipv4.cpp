@@ -13,18 +13,16 @@ namespace {
 // from overflowing while still failing them.
 constexpr std::uint64_t saturated = std::uint64_t{1} << 33;
 
-bool is_radix_digit(char c, int radix)
-{
+bool is_radix_digit(char c, int radix) {
     switch (radix) {
-    case 8: return c >= '0' && c <= '7';
-    case 10: return is_ascii_digit(c);
-    default: return is_ascii_hex_digit(c);
+        case 8: return c >= '0' && c <= '7';
+        case 10: return is_ascii_digit(c);
+        default: return is_ascii_hex_digit(c);
     }
 }
 
 // One part: "0x"/"0X" prefix for hexadecimal, a leading "0" for octal, decimal otherwise.
-std::optional<std::uint64_t> parse_ipv4_number(std::string_view input)
-{
+std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     if (input.empty()) return std::nullopt;
     int radix = 10;
     if (input.size() >= 2 && input[0] == '0' && (input[1] == 'x' || input[1] == 'X')) {
@@ -46,8 +44,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input)
 
 }  // namespace
 
-bool ends_in_a_number(std::string_view domain)
-{
+bool ends_in_a_number(std::string_view domain) {
     if (domain.ends_with('.')) {
         domain.remove_suffix(1);
         if (domain.empty()) return false;
@@ -67,8 +64,7 @@ bool ends_in_a_number(std::string_view domain)
     return parse_ipv4_number(last).has_value();
 }
 
-std::expected<std::uint32_t, parse_error> parse_ipv4(std::string_view input)
-{
+std::expected<std::uint32_t, parse_error> parse_ipv4(std::string_view input) {
     // The dot-separated parts, without one trailing empty part, read in place: at most four
     // can make an address, so they are counted before any is read.
     std::size_t count = 1;
@@ -98,8 +94,7 @@ std::expected<std::uint32_t, parse_error> parse_ipv4(std::string_view input)
     return static_cast<std::uint32_t>(address);
 }
 
-std::string serialize_ipv4(std::uint32_t address)
-{
+std::string serialize_ipv4(std::uint32_t address) {
     // At most fifteen characters: four numbers of up to three digits, three dots. Written digit
     // by digit, so that every index is plainly within the room.
     std::array<char, 15> text{};

@@ -12,15 +12,12 @@ std::unexpected<parse_error> fail(const char* reason) { return std::unexpected(p
 
 }  // namespace
 
-std::expected<ipv6_address, parse_error> parse_ipv6(std::string_view input)
-{
+std::expected<ipv6_address, parse_error> parse_ipv6(std::string_view input) {
     ipv6_address address{};
     std::size_t piece_index = 0;
     std::optional<std::size_t> compress;
     std::size_t pointer = 0;
-    const auto at = [&](std::size_t i) -> int {
-        return i < input.size() ? static_cast<unsigned char>(input[i]) : -1;
-    };
+    const auto at = [&](std::size_t i) -> int { return i < input.size() ? static_cast<unsigned char>(input[i]) : -1; };
 
     if (at(pointer) == ':') {
         if (at(pointer + 1) != ':') return fail("IPv6-invalid-compression");
@@ -103,8 +100,7 @@ std::expected<ipv6_address, parse_error> parse_ipv6(std::string_view input)
     return address;
 }
 
-std::string serialize_ipv6(const ipv6_address& address)
-{
+std::string serialize_ipv6(const ipv6_address& address) {
     // The first longest run of two or more zero pieces is written as "::".
     std::optional<std::size_t> compress;
     std::size_t best_length = 1;

@@ -27,8 +27,7 @@ constexpr int eof = -1;
 enum class step { next, done, failure };
 
 // Each scheme code point lowered; 0 for every byte that cannot be in a scheme.
-constexpr std::array<char, 256> build_scheme_bytes()
-{
+constexpr std::array<char, 256> build_scheme_bytes() {
     std::array<char, 256> table{};
     for (unsigned b = 0; b < 0x80; ++b) {
         const auto c = static_cast<char>(b);
@@ -48,8 +47,7 @@ constexpr unsigned char run_encode = 1;
 constexpr unsigned char run_stop = 2;
 using run_table = std::array<unsigned char, 256>;
 
-constexpr run_table make_run_table(encode_set set, std::string_view stops)
-{
+constexpr run_table make_run_table(encode_set set, std::string_view stops) {
     run_table table{};
     for (std::size_t b = 0; b < 256; ++b) {
         if (encode_membership[static_cast<std::size_t>(set)][b]) table[b] |= run_encode;
@@ -79,8 +77,7 @@ constexpr unsigned char authority_at = 2;
 constexpr unsigned char authority_colon = 4;
 constexpr unsigned char authority_bracket = 8;
 
-constexpr std::array<unsigned char, 256> make_authority_table(bool special)
-{
+constexpr std::array<unsigned char, 256> make_authority_table(bool special) {
     std::array<unsigned char, 256> table{};
     table['/'] = authority_end;
     table['?'] = authority_end;
@@ -93,13 +90,12 @@ constexpr std::array<unsigned char, 256> make_authority_table(bool special)
     return table;
 }
 
-constexpr std::array<std::array<unsigned char, 256>, 2> authority_bytes{
-    make_authority_table(false), make_authority_table(true)};
+constexpr std::array<std::array<unsigned char, 256>, 2> authority_bytes{make_authority_table(false),
+                                                                        make_authority_table(true)};
 
 bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
 
-bool is_double_dot_segment(std::string_view s)
-{
+bool is_double_dot_segment(std::string_view s) {
     return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
@@ -112,8 +108,7 @@ struct input_changes {
 // a time. (w - 0x0E0E...) & ~w has a high bit set in some byte exactly when some byte of w is
 // below 0x0E (exact for this yes-or-no question, as a borrow starts only at such a byte). The
 // last word overlaps the one before it rather than leaving a tail to test byte by byte.
-input_changes scan_for_changes(std::string_view input)
-{
+input_changes scan_for_changes(std::string_view input) {
     const std::size_t size = input.size();
     if (size < 8) {
         input_changes changes;
@@ -136,8 +131,8 @@ input_changes scan_for_changes(std::string_view input)
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) check(input.data() + i);
     if (i < size) check(input.data() + size - 8);
-    const bool tab_or_newline = (low & 0x8080808080808080ULL) != 0 &&
-                                std::any_of(input.begin(), input.end(), is_ascii_tab_or_newline);
+    const bool tab_or_newline =
+        (low & 0x8080808080808080ULL) != 0 && std::any_of(input.begin(), input.end(), is_ascii_tab_or_newline);
     return {(high & 0x8080808080808080ULL) != 0, tab_or_newline};
 }
 
@@ -146,8 +141,7 @@ input_changes scan_for_changes(std::string_view input)
 // Owns a copy only when one of those changes something.
 class prepared_input {
 public:
-    prepared_input(std::string_view input, bool trim)
-    {
+    prepared_input(std::string_view input, bool trim) {
         if (trim) {
             while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
             while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
@@ -181,14 +175,15 @@ private:
 class parser {
 public:
     parser(std::string_view input, const url_record* base, url_record& url, std::optional<parser_state> state_override)
-        : m_input(input), m_base(base), m_url(url), m_override(state_override),
-          m_state(state_override.value_or(parser_state::scheme_start)), m_special(url.is_special()),
-          m_file(url.scheme == std::string_view{"file"})
-    {
-    }
+        : m_input(input),
+          m_base(base),
+          m_url(url),
+          m_override(state_override),
+          m_state(state_override.value_or(parser_state::scheme_start)),
+          m_special(url.is_special()),
+          m_file(url.scheme == std::string_view{"file"}) {}
 
-    std::expected<void, parse_error> run()
-    {
+    std::expected<void, parse_error> run() {
         while (true) {
             const step result = dispatch(at(m_pointer));
             if (result == step::failure) return std::unexpected(parse_error{std::move(m_error)});
@@ -199,14 +194,12 @@ public:
     }
 
 private:
-    [[nodiscard]] int at(std::ptrdiff_t i) const
-    {
+    [[nodiscard]] int at(std::ptrdiff_t i) const {
         if (i < 0 || i >= static_cast<std::ptrdiff_t>(m_input.size())) return eof;
         return static_cast<unsigned char>(m_input[static_cast<std::size_t>(i)]);
     }
     [[nodiscard]] int next() const { return at(m_pointer + 1); }
-    [[nodiscard]] std::string_view rest() const
-    {
+    [[nodiscard]] std::string_view rest() const {
         const auto from = static_cast<std::size_t>(m_pointer);
         return from < m_input.size() ? m_input.substr(from) : std::string_view{};
     }
@@ -214,8 +207,7 @@ private:
 
     // The scheme decides much of what every later byte means; whether it is special, and
     // whether it is "file", are kept beside it rather than looked up per byte.
-    void set_scheme(std::string_view scheme)
-    {
+    void set_scheme(std::string_view scheme) {
         m_url.scheme.assign(scheme);
         m_special = is_special_scheme(m_url.scheme);
         m_file = m_url.scheme == std::string_view{"file"};
@@ -226,8 +218,7 @@ private:
     // one that stops the run, each encoded as `table` says; leaves the pointer on the last byte
     // appended. Paths, queries and fragments are long runs of ordinary bytes; this keeps them
     // out of the per-state dispatch, and copies each stretch that needs no encoding at once.
-    void append_run(std::string& output, const run_table& table)
-    {
+    void append_run(std::string& output, const run_table& table) {
         const std::size_t size = m_input.size();
         const char* const data = m_input.data();
         auto i = static_cast<std::size_t>(m_pointer);
@@ -251,47 +242,40 @@ private:
     [[nodiscard]] bool is_slash(int c) const { return c == '/' || (c == '\\' && m_special); }
     [[nodiscard]] bool ends_authority(int c) const { return c == eof || c == '?' || c == '#' || is_slash(c); }
 
-    step fail(std::string reason)
-    {
+    step fail(std::string reason) {
         m_error = std::move(reason);
         return step::failure;
     }
 
     // A record reached through a state override may hold an opaque path; the list states then
     // start from an empty list rather than misreading it.
-    std::vector<std::string>& segments()
-    {
+    std::vector<std::string>& segments() {
         if (m_url.has_opaque_path()) m_url.path = std::vector<std::string>{};
         return std::get<std::vector<std::string>>(m_url.path);
     }
 
-    void shorten_path()
-    {
+    void shorten_path() {
         auto& path = segments();
         if (file() && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
         if (!path.empty()) path.pop_back();
     }
 
-    void start_query(parser_state then = parser_state::query)
-    {
+    void start_query(parser_state then = parser_state::query) {
         m_url.query = std::string{};
         m_state = then;
     }
-    void start_fragment()
-    {
+    void start_fragment() {
         m_url.fragment = std::string{};
         m_state = parser_state::fragment;
     }
-    void copy_authority_from_base()
-    {
+    void copy_authority_from_base() {
         m_url.username = m_base->username;
         m_url.password = m_base->password;
         m_url.host = m_base->host;
         m_url.port = m_base->port;
     }
 
-    step scheme_start(int c)
-    {
+    step scheme_start(int c) {
         if (c != eof && is_ascii_alpha(static_cast<char>(c)) && !m_override) {
             // The scheme state reads the whole scheme, this letter included, in one run.
             m_state = parser_state::scheme;
@@ -308,8 +292,7 @@ private:
         return step::next;
     }
 
-    step scheme(int c)
-    {
+    step scheme(int c) {
         if (c != eof && is_scheme_code_point(static_cast<char>(c))) {
             // The whole run of scheme code points at once. Without an override it is copied
             // only when a ":" follows and makes it a scheme (most relative references start
@@ -324,7 +307,8 @@ private:
                 if (to == m_input.size() || m_input[to] != ':') return restart_without_scheme();
                 const std::size_t length = to - from;
                 m_url.scheme.resize_and_overwrite(length, [&](char* out, std::size_t) {
-                    for (std::size_t i = 0; i < length; ++i) out[i] = scheme_bytes[static_cast<unsigned char>(m_input[from + i])];
+                    for (std::size_t i = 0; i < length; ++i)
+                        out[i] = scheme_bytes[static_cast<unsigned char>(m_input[from + i])];
                     return length;
                 });
                 m_special = is_special_scheme(m_url.scheme);
@@ -359,8 +343,7 @@ private:
     }
 
     // The pointer is on the ":" that ends a new scheme: where the URL goes from there.
-    step after_scheme()
-    {
+    step after_scheme() {
         if (file()) {
             m_state = parser_state::file;
         } else if (special() && m_base && m_base->scheme == m_url.scheme) {
@@ -378,16 +361,14 @@ private:
     }
 
     // Not a scheme after all: read the whole input again as a relative reference.
-    step restart_without_scheme()
-    {
+    step restart_without_scheme() {
         m_buffer.clear();
         m_state = parser_state::no_scheme;
         m_pointer = -1;
         return step::next;
     }
 
-    step no_scheme(int c)
-    {
+    step no_scheme(int c) {
         if (!m_base || (m_base->has_opaque_path() && c != '#')) return fail("missing-scheme-non-relative-URL");
         if (m_base->has_opaque_path()) {
             set_scheme(m_base->scheme);
@@ -401,8 +382,7 @@ private:
         return step::next;
     }
 
-    step special_relative_or_authority(int c)
-    {
+    step special_relative_or_authority(int c) {
         if (c == '/' && next() == '/') {
             m_state = parser_state::special_authority_ignore_slashes;
             ++m_pointer;
@@ -413,8 +393,7 @@ private:
         return step::next;
     }
 
-    step path_or_authority(int c)
-    {
+    step path_or_authority(int c) {
         if (c == '/') {
             m_state = parser_state::authority;
         } else {
@@ -424,8 +403,7 @@ private:
         return step::next;
     }
 
-    step relative(int c)
-    {
+    step relative(int c) {
         if (!m_base) return fail("missing-scheme-non-relative-URL");
         set_scheme(m_base->scheme);
         if (is_slash(c)) {
@@ -448,8 +426,7 @@ private:
         return step::next;
     }
 
-    step relative_slash(int c)
-    {
+    step relative_slash(int c) {
         if (!m_base) return fail("missing-scheme-non-relative-URL");
         if (special() && (c == '/' || c == '\\')) {
             m_state = parser_state::special_authority_ignore_slashes;
@@ -463,8 +440,7 @@ private:
         return step::next;
     }
 
-    step special_authority_slashes(int c)
-    {
+    step special_authority_slashes(int c) {
         m_state = parser_state::special_authority_ignore_slashes;
         if (c == '/' && next() == '/') {
             ++m_pointer;
@@ -474,8 +450,7 @@ private:
         return step::next;
     }
 
-    step special_authority_ignore_slashes(int c)
-    {
+    step special_authority_ignore_slashes(int c) {
         if (c != '/' && c != '\\') {
             m_state = parser_state::authority;
             --m_pointer;
@@ -483,8 +458,7 @@ private:
         return step::next;
     }
 
-    step authority(int)
-    {
+    step authority(int) {
         // The authority runs to the first code point that ends it; only its last "@" ends the
         // credentials, and every earlier one belongs to them (as "%40", which encoding the
         // credentials with the userinfo set gives). Scanning ahead to that end reads the same
@@ -532,8 +506,7 @@ private:
         return take_host();
     }
 
-    step host_or_hostname(int)
-    {
+    step host_or_hostname(int) {
         if (m_override && file()) {
             --m_pointer;
             m_state = parser_state::file_host;
@@ -555,8 +528,7 @@ private:
 
     // The host is the bytes from `from` to `to` (after what the buffer holds), and `to` is on
     // the ":" before a port or on the end of the authority.
-    step finish_host(std::size_t from, std::size_t to)
-    {
+    step finish_host(std::size_t from, std::size_t to) {
         m_pointer = static_cast<std::ptrdiff_t>(to);
         const int c = at(m_pointer);
         const std::string_view run = m_input.substr(from, to - from);
@@ -585,8 +557,7 @@ private:
         return m_override ? step::done : step::next;
     }
 
-    step port(int c)
-    {
+    step port(int c) {
         // The digits are read in place up to the first code point that is not one.
         const auto from = static_cast<std::size_t>(m_pointer);
         auto to = from;
@@ -615,8 +586,7 @@ private:
         return fail("port-invalid");
     }
 
-    step file(int c)
-    {
+    step file(int c) {
         set_scheme("file");
         m_url.host = host{};
         if (c == '/' || c == '\\') {
@@ -648,8 +618,7 @@ private:
         return step::next;
     }
 
-    step file_slash(int c)
-    {
+    step file_slash(int c) {
         if (c == '/' || c == '\\') {
             m_state = parser_state::file_host;
             return step::next;
@@ -668,8 +637,7 @@ private:
         return step::next;
     }
 
-    step file_host(int c)
-    {
+    step file_host(int c) {
         if (!(c == eof || c == '/' || c == '\\' || c == '?' || c == '#')) {
             m_buffer.push_back(static_cast<char>(c));
             return step::next;
@@ -694,8 +662,7 @@ private:
         return step::next;
     }
 
-    step path_start(int c)
-    {
+    step path_start(int c) {
         if (special()) {
             m_state = parser_state::path;
             if (c != '/' && c != '\\') --m_pointer;
@@ -712,8 +679,7 @@ private:
         return step::next;
     }
 
-    step path(int c)
-    {
+    step path(int c) {
         // One call reads every segment up to the end of the path, rather than returning to the
         // dispatch at each slash.
         const run_table& run = path_runs[m_special ? 1 : 0][m_override ? 1 : 0];
@@ -744,8 +710,7 @@ private:
         return step::next;
     }
 
-    step opaque_path(int c)
-    {
+    step opaque_path(int c) {
         auto* path = std::get_if<std::string>(&m_url.path);
         if (path == nullptr) {
             m_url.path = std::string{};
@@ -766,8 +731,7 @@ private:
         return step::next;
     }
 
-    step query(int c)
-    {
+    step query(int c) {
         if (!m_url.query) m_url.query = std::string{};
         if (!m_override && c == '#') {
             start_fragment();
@@ -777,8 +741,7 @@ private:
         return step::next;
     }
 
-    step fragment(int c)
-    {
+    step fragment(int c) {
         if (!m_url.fragment) m_url.fragment = std::string{};
         if (c != eof) append_run(*m_url.fragment, fragment_run);
         return step::next;
@@ -787,30 +750,29 @@ private:
     // One switch over the states rather than a table of member pointers, so that the compiler
     // can inline each state into the loop: a state runs once per run of bytes, and an indirect
     // call with its prologue cost as much as the state's work on short runs.
-    step dispatch(int c)
-    {
+    step dispatch(int c) {
         switch (m_state) {
-        case parser_state::scheme_start: return scheme_start(c);
-        case parser_state::scheme: return scheme(c);
-        case parser_state::no_scheme: return no_scheme(c);
-        case parser_state::special_relative_or_authority: return special_relative_or_authority(c);
-        case parser_state::path_or_authority: return path_or_authority(c);
-        case parser_state::relative: return relative(c);
-        case parser_state::relative_slash: return relative_slash(c);
-        case parser_state::special_authority_slashes: return special_authority_slashes(c);
-        case parser_state::special_authority_ignore_slashes: return special_authority_ignore_slashes(c);
-        case parser_state::authority: return authority(c);
-        case parser_state::host:
-        case parser_state::hostname: return host_or_hostname(c);
-        case parser_state::port: return port(c);
-        case parser_state::file: return file(c);
-        case parser_state::file_slash: return file_slash(c);
-        case parser_state::file_host: return file_host(c);
-        case parser_state::path_start: return path_start(c);
-        case parser_state::path: return path(c);
-        case parser_state::opaque_path: return opaque_path(c);
-        case parser_state::query: return query(c);
-        case parser_state::fragment: return fragment(c);
+            case parser_state::scheme_start: return scheme_start(c);
+            case parser_state::scheme: return scheme(c);
+            case parser_state::no_scheme: return no_scheme(c);
+            case parser_state::special_relative_or_authority: return special_relative_or_authority(c);
+            case parser_state::path_or_authority: return path_or_authority(c);
+            case parser_state::relative: return relative(c);
+            case parser_state::relative_slash: return relative_slash(c);
+            case parser_state::special_authority_slashes: return special_authority_slashes(c);
+            case parser_state::special_authority_ignore_slashes: return special_authority_ignore_slashes(c);
+            case parser_state::authority: return authority(c);
+            case parser_state::host:
+            case parser_state::hostname: return host_or_hostname(c);
+            case parser_state::port: return port(c);
+            case parser_state::file: return file(c);
+            case parser_state::file_slash: return file_slash(c);
+            case parser_state::file_host: return file_host(c);
+            case parser_state::path_start: return path_start(c);
+            case parser_state::path: return path(c);
+            case parser_state::opaque_path: return opaque_path(c);
+            case parser_state::query: return query(c);
+            case parser_state::fragment: return fragment(c);
         }
         return fail("unknown-state");
     }
@@ -831,16 +793,13 @@ private:
 
 }  // namespace
 
-std::expected<void, parse_error> basic_parse_into(std::string_view input, const url_record* base,
-                                                 url_record& record)
-{
+std::expected<void, parse_error> basic_parse_into(std::string_view input, const url_record* base, url_record& record) {
     const prepared_input prepared{input, true};
     parser p{prepared.view(), base, record, std::nullopt};
     return p.run();
 }
 
-std::expected<url_record, parse_error> basic_parse(std::string_view input, const url_record* base)
-{
+std::expected<url_record, parse_error> basic_parse(std::string_view input, const url_record* base) {
     std::expected<url_record, parse_error> record{std::in_place};
     if (auto result = basic_parse_into(input, base, *record); !result) {
         record = std::unexpected(std::move(result.error()));
@@ -849,8 +808,7 @@ std::expected<url_record, parse_error> basic_parse(std::string_view input, const
 }
 
 std::expected<void, parse_error> basic_parse_with_override(std::string_view input, url_record& record,
-                                                           parser_state state_override)
-{
+                                                           parser_state state_override) {
     const prepared_input prepared{input, false};
     parser p{prepared.view(), nullptr, record, state_override};
     return p.run();

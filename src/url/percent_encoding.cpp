@@ -6,8 +6,7 @@
 #include "code_points.h"
 
 namespace ormel::url {
-std::string percent_encode(std::string_view input, encode_set set, bool space_as_plus)
-{
+std::string percent_encode(std::string_view input, encode_set set, bool space_as_plus) {
     std::string output;
     output.reserve(input.size());
     for (char c : input) {
@@ -20,14 +19,12 @@ std::string percent_encode(std::string_view input, encode_set set, bool space_as
     return output;
 }
 
-std::string percent_decode(std::string_view input)
-{
+std::string percent_decode(std::string_view input) {
     std::string output;
     output.reserve(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
         const char c = input[i];
-        if (c == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) &&
-            is_ascii_hex_digit(input[i + 2])) {
+        if (c == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) && is_ascii_hex_digit(input[i + 2])) {
             output.push_back(static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
             i += 2;
         } else {

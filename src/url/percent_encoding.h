@@ -33,8 +33,7 @@ inline constexpr std::array<encode_set_rule, 8> encode_set_rules{{
 
 using membership = std::array<std::array<bool, 256>, encode_set_rules.size()>;
 
-constexpr membership build_membership()
-{
+constexpr membership build_membership() {
     membership table{};
     // The rules are ordered so that every parent comes before its children.
     for (const auto& rule : encode_set_rules) {
@@ -53,14 +52,12 @@ inline constexpr membership encode_membership = build_membership();
 inline constexpr std::string_view upper_hex = "0123456789ABCDEF";
 
 /// Whether `byte` is in `set`.
-[[nodiscard]] inline bool in_encode_set(unsigned char byte, encode_set set)
-{
+[[nodiscard]] inline bool in_encode_set(unsigned char byte, encode_set set) {
     return encode_membership[static_cast<std::size_t>(set)][byte];
 }
 
 /// Appends `byte` to `output`, as "%XX" when it is in `set`.
-inline void append_percent_encoded(std::string& output, char byte, encode_set set)
-{
+inline void append_percent_encoded(std::string& output, char byte, encode_set set) {
     const auto b = static_cast<unsigned char>(byte);
     if (!in_encode_set(b, set)) {
         output.push_back(byte);

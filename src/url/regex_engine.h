@@ -42,8 +42,7 @@ public:
 
     /// Whether the whole of `input` (UTF-8) matches, with the captures when it does. Fails only
     /// when the engine's work limit is reached or the engine itself fails.
-    [[nodiscard]] virtual std::expected<std::optional<captures>, regex_error> match(
-        std::string_view input) const = 0;
+    [[nodiscard]] virtual std::expected<std::optional<captures>, regex_error> match(std::string_view input) const = 0;
 
     /// The number of capture groups of the pattern.
     [[nodiscard]] virtual std::size_t capture_count() const = 0;
@@ -68,8 +67,7 @@ public:
 /// answer here and its error from the engine. `Char` is `char` for UTF-8 or `char32_t` for code
 /// points; every character that matters is ASCII, so both give the same groups.
 template <typename Char, typename OnGroup>
-void scan_capture_groups(std::basic_string_view<Char> pattern, OnGroup on_group)
-{
+void scan_capture_groups(std::basic_string_view<Char> pattern, OnGroup on_group) {
     int class_depth = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const Char c = pattern[i];

@@ -19,8 +19,7 @@ struct text_closer {
 };
 using text_handle = std::unique_ptr<UText, text_closer>;
 
-[[nodiscard]] regex_error engine_failure(std::string_view what, UErrorCode status)
-{
+[[nodiscard]] regex_error engine_failure(std::string_view what, UErrorCode status) {
     return regex_error{regex_error::kind::engine, std::string(what) + ": " + u_errorName(status)};
 }
 
@@ -30,13 +29,9 @@ public:
         : m_re(std::move(re)),
           m_captures(translation.capture_count),
           m_unset_when_empty(std::move(translation.unset_when_empty)),
-          m_limits(limits)
-    {
-    }
+          m_limits(limits) {}
 
-    [[nodiscard]] std::expected<std::optional<captures>, regex_error> match(
-        std::string_view input) const override
-    {
+    [[nodiscard]] std::expected<std::optional<captures>, regex_error> match(std::string_view input) const override {
         // A compiled ICU expression carries its matcher state, so each match works on its own
         // clone; the clone shares the compiled pattern and is cheap.
         UErrorCode status = U_ZERO_ERROR;
@@ -45,8 +40,7 @@ public:
 
         static constexpr char empty[] = "";
         const char* data = input.empty() ? empty : input.data();
-        const text_handle text(
-            utext_openUTF8(nullptr, data, static_cast<std::int64_t>(input.size()), &status));
+        const text_handle text(utext_openUTF8(nullptr, data, static_cast<std::int64_t>(input.size()), &status));
         if (U_FAILURE(status)) return std::unexpected(engine_failure("text", status));
 
         uregex_setUText(matcher.get(), text.get(), &status);
@@ -56,8 +50,7 @@ public:
 
         const bool matched = uregex_matches64(matcher.get(), 0, &status) != 0;
         if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW) {
-            return std::unexpected(
-                regex_error{regex_error::kind::limit_exceeded, "match work limit exceeded"});
+            return std::unexpected(regex_error{regex_error::kind::limit_exceeded, "match work limit exceeded"});
         }
         if (U_FAILURE(status)) return std::unexpected(engine_failure("match", status));
         if (!matched) return std::optional<captures>{};
@@ -69,8 +62,7 @@ public:
             const std::int64_t end = uregex_end64(matcher.get(), group, &status);
             if (U_FAILURE(status)) return std::unexpected(engine_failure("group", status));
             if (start >= 0 && end >= start && static_cast<std::size_t>(end) <= input.size()) {
-                groups[i] = input.substr(static_cast<std::size_t>(start),
-                                         static_cast<std::size_t>(end - start));
+                groups[i] = input.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
             }
         }
         for (const auto& [first, last] : m_unset_when_empty) {
@@ -92,9 +84,8 @@ private:
 
 }  // namespace
 
-std::expected<std::unique_ptr<const compiled_regex>, regex_error> icu_engine::compile(
-    std::string_view pattern, regex_flags flags) const
-{
+std::expected<std::unique_ptr<const compiled_regex>, regex_error> icu_engine::compile(std::string_view pattern,
+                                                                                      regex_flags flags) const {
     auto translated = translate_to_icu(pattern);
     if (!translated) return std::unexpected(translated.error());
 
@@ -103,22 +94,20 @@ std::expected<std::unique_ptr<const compiled_regex>, regex_error> icu_engine::co
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
     const std::uint32_t mode = flags.ignore_case ? UREGEX_CASE_INSENSITIVE : 0;
-    regex_handle re(uregex_open(reinterpret_cast<const UChar*>(source.data()),
-                                static_cast<std::int32_t>(source.size()), mode, &where, &status));
+    regex_handle re(uregex_open(reinterpret_cast<const UChar*>(source.data()), static_cast<std::int32_t>(source.size()),
+                                mode, &where, &status));
     if (U_FAILURE(status)) {
         return std::unexpected(
             regex_error{regex_error::kind::syntax, std::string("invalid pattern: ") + u_errorName(status)});
     }
     const std::int32_t groups = uregex_groupCount(re.get(), &status);
-    if (U_FAILURE(status) || groups < 0 ||
-        static_cast<std::size_t>(groups) != translated->capture_count) {
+    if (U_FAILURE(status) || groups < 0 || static_cast<std::size_t>(groups) != translated->capture_count) {
         return std::unexpected(engine_failure("group count", status));
     }
     return std::make_unique<const icu_regex>(std::move(re), std::move(*translated), m_limits);
 }
 
-const engine& default_engine()
-{
+const engine& default_engine() {
     static const icu_engine instance;
     return instance;
 }

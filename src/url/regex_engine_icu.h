@@ -20,7 +20,7 @@ namespace ormel::regex {
 
 /// An ECMAScript pattern rewritten for ICU.
 struct icu_translation {
-    std::string pattern;         // ASCII ICU pattern text
+    std::string pattern;  // ASCII ICU pattern text
     std::size_t capture_count = 0;
 
     /// Capture groups under a quantifier that allows zero repetitions, as ranges of capture

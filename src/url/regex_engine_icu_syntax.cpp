@@ -39,46 +39,35 @@ constexpr std::string_view not_space_set =
 // "." without the dotAll flag: anything but a line terminator.
 constexpr std::string_view dot_set = "[^\\x{A}\\x{D}\\x{2028}\\x{2029}]";
 constexpr std::string_view empty_set = "[^\\x{0}-\\x{10FFFF}]";
-constexpr std::string_view word_boundary =
-    "(?:(?<=[A-Za-z0-9_])(?![A-Za-z0-9_])|(?<![A-Za-z0-9_])(?=[A-Za-z0-9_]))";
+constexpr std::string_view word_boundary = "(?:(?<=[A-Za-z0-9_])(?![A-Za-z0-9_])|(?<![A-Za-z0-9_])(?=[A-Za-z0-9_]))";
 constexpr std::string_view not_word_boundary =
     "(?:(?<=[A-Za-z0-9_])(?=[A-Za-z0-9_])|(?<![A-Za-z0-9_])(?![A-Za-z0-9_]))";
 
-[[nodiscard]] bool is_syntax_character(char32_t c)
-{
-    return c < 0x80 && std::string_view("^$\\.*+?()[]{}|").find(static_cast<char>(c)) !=
-                           std::string_view::npos;
+[[nodiscard]] bool is_syntax_character(char32_t c) {
+    return c < 0x80 && std::string_view("^$\\.*+?()[]{}|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-[[nodiscard]] bool is_class_set_syntax_character(char32_t c)
-{
-    return c < 0x80 && std::string_view("()[]{}/-\\|").find(static_cast<char>(c)) !=
-                           std::string_view::npos;
+[[nodiscard]] bool is_class_set_syntax_character(char32_t c) {
+    return c < 0x80 && std::string_view("()[]{}/-\\|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-[[nodiscard]] bool is_class_set_reserved_punctuator(char32_t c)
-{
-    return c < 0x80 && std::string_view("&-!#%,:;<=>@`~").find(static_cast<char>(c)) !=
-                           std::string_view::npos;
+[[nodiscard]] bool is_class_set_reserved_punctuator(char32_t c) {
+    return c < 0x80 && std::string_view("&-!#%,:;<=>@`~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // The doubled punctuators that the "v" flag reserves inside classes.
-[[nodiscard]] bool is_reserved_double_punctuator_char(char32_t c)
-{
-    return c < 0x80 && std::string_view("&!#$%*+,.:;<=>?@^`~").find(static_cast<char>(c)) !=
-                           std::string_view::npos;
+[[nodiscard]] bool is_reserved_double_punctuator_char(char32_t c) {
+    return c < 0x80 && std::string_view("&!#$%*+,.:;<=>?@^`~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // The value of a hexadecimal digit, or nothing for any other code point (the end of the
 // pattern included).
-[[nodiscard]] std::optional<unsigned> hex_value(char32_t c)
-{
+[[nodiscard]] std::optional<unsigned> hex_value(char32_t c) {
     if (!url::is_ascii_hex_digit(c)) return std::nullopt;
     return static_cast<unsigned>(url::hex_value(c));
 }
 
-[[nodiscard]] std::string hex_escape(char32_t c)
-{
+[[nodiscard]] std::string hex_escape(char32_t c) {
     constexpr std::string_view digits = "0123456789ABCDEF";
     std::string hex;
     do {
@@ -88,14 +77,12 @@ constexpr std::string_view not_word_boundary =
     return "\\x{" + hex + "}";
 }
 
-[[nodiscard]] std::string literal(char32_t c)
-{
+[[nodiscard]] std::string literal(char32_t c) {
     if (url::is_ascii_alphanumeric(c)) return std::string(1, static_cast<char>(c));
     return hex_escape(c);
 }
 
-[[nodiscard]] bool is_group_name_char(char32_t c, bool first)
-{
+[[nodiscard]] bool is_group_name_char(char32_t c, bool first) {
     if (c == '$' || c == '_') return true;
     if (!first && (c == 0x200C || c == 0x200D)) return true;
     return u_hasBinaryProperty(static_cast<UChar32>(c), first ? UCHAR_ID_START : UCHAR_ID_CONTINUE);
@@ -108,18 +95,14 @@ struct class_item {
     std::string text;
 
     // The item as a self-contained ICU set, for use as an operand of && or --.
-    [[nodiscard]] std::string as_set() const
-    {
-        return what == kind::set ? text : "[" + text + "]";
-    }
+    [[nodiscard]] std::string as_set() const { return what == kind::set ? text : "[" + text + "]"; }
 };
 
 class translator {
 public:
     explicit translator(std::u32string source) : m_src(std::move(source)) {}
 
-    [[nodiscard]] std::expected<icu_translation, regex_error> run()
-    {
+    [[nodiscard]] std::expected<icu_translation, regex_error> run() {
         prescan_groups();
         if (disjunction() && !at_end()) fail(peek() == ')' ? "unmatched ')'" : "unexpected character");
         if (m_error) return std::unexpected(regex_error{regex_error::kind::syntax, *m_error});
@@ -142,34 +125,28 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> m_unset_when_empty;
 
     [[nodiscard]] bool at_end() const { return m_pos >= m_src.size(); }
-    [[nodiscard]] char32_t peek(std::size_t ahead = 0) const
-    {
+    [[nodiscard]] char32_t peek(std::size_t ahead = 0) const {
         return m_pos + ahead < m_src.size() ? m_src[m_pos + ahead] : no_char;
     }
 
-    bool fail(std::string_view message)
-    {
+    bool fail(std::string_view message) {
         if (!m_error) m_error = std::string(message);
         return false;
     }
 
     // Back-references may point forwards, so the groups are counted (and named) before the real
     // pass. Malformed input is left to the real pass to report.
-    void prescan_groups()
-    {
-        scan_capture_groups(std::u32string_view(m_src),
-                            [&](std::u32string_view name) { m_names.emplace_back(name); });
+    void prescan_groups() {
+        scan_capture_groups(std::u32string_view(m_src), [&](std::u32string_view name) { m_names.emplace_back(name); });
     }
 
-    bool enter()
-    {
+    bool enter() {
         if (++m_depth > max_nesting) return fail("pattern nested too deeply");
         return true;
     }
     void leave() { --m_depth; }
 
-    bool disjunction()
-    {
+    bool disjunction() {
         if (!enter()) return false;
         if (!alternative()) return false;
         while (peek() == '|') {
@@ -181,16 +158,14 @@ private:
         return true;
     }
 
-    bool alternative()
-    {
+    bool alternative() {
         while (!at_end() && peek() != '|' && peek() != ')') {
             if (!term()) return false;
         }
         return true;
     }
 
-    bool expect_close_paren()
-    {
+    bool expect_close_paren() {
         if (peek() != ')') return fail("missing ')'");
         ++m_pos;
         m_out += ')';
@@ -198,15 +173,13 @@ private:
     }
 
     // Assertions cannot take a quantifier in Unicode mode.
-    bool no_quantifier()
-    {
+    bool no_quantifier() {
         const char32_t c = peek();
         if (c == '*' || c == '+' || c == '?' || c == '{') return fail("nothing to repeat");
         return true;
     }
 
-    bool term()
-    {
+    bool term() {
         const char32_t c = peek();
         if (c == '^') {
             ++m_pos;
@@ -243,41 +216,35 @@ private:
         return true;
     }
 
-    bool atom()
-    {
+    bool atom() {
         const char32_t c = peek();
         switch (c) {
-        case '.':
-            ++m_pos;
-            m_out += dot_set;
-            return true;
-        case '(':
-            return group();
-        case '[': {
-            std::string set;
-            if (!character_class(set)) return false;
-            m_out += set;
-            return true;
-        }
-        case '\\':
-            return atom_escape();
-        case '*':
-        case '+':
-        case '?':
-        case '{':
-            return fail("nothing to repeat");
-        case ']':
-        case '}':
-            return fail("lone bracket");
-        default:
-            ++m_pos;
-            m_out += literal(c);
-            return true;
+            case '.':
+                ++m_pos;
+                m_out += dot_set;
+                return true;
+            case '(': return group();
+            case '[': {
+                std::string set;
+                if (!character_class(set)) return false;
+                m_out += set;
+                return true;
+            }
+            case '\\': return atom_escape();
+            case '*':
+            case '+':
+            case '?':
+            case '{': return fail("nothing to repeat");
+            case ']':
+            case '}': return fail("lone bracket");
+            default:
+                ++m_pos;
+                m_out += literal(c);
+                return true;
         }
     }
 
-    bool group()
-    {
+    bool group() {
         bool capturing = true;
         if (peek(1) != '?') {
             ++m_pos;
@@ -304,8 +271,7 @@ private:
     }
 
     // Reads "name>" (the opening "<" already consumed).
-    std::optional<std::u32string> group_name()
-    {
+    std::optional<std::u32string> group_name() {
         std::u32string name;
         while (!at_end() && peek() != '>') {
             if (!is_group_name_char(peek(), name.empty())) {
@@ -323,8 +289,7 @@ private:
         return name;
     }
 
-    bool quantifier()
-    {
+    bool quantifier() {
         m_quantifier_min = 1;  // no quantifier: exactly once
         std::string text;
         const char32_t c = peek();
@@ -366,8 +331,7 @@ private:
     }
 
     // Decimal digits, saturating far above any count ICU accepts so that the engine rejects it.
-    std::optional<std::uint64_t> number()
-    {
+    std::optional<std::uint64_t> number() {
         if (!url::is_ascii_digit(peek())) return std::nullopt;
         std::uint64_t value = 0;
         while (url::is_ascii_digit(peek())) {
@@ -377,8 +341,7 @@ private:
         return value;
     }
 
-    bool atom_escape()
-    {
+    bool atom_escape() {
         const char32_t c = peek(1);
         if (c == no_char) return fail("\\ at end of pattern");
         if (const auto set = class_escape(c)) {
@@ -419,22 +382,20 @@ private:
         return true;
     }
 
-    [[nodiscard]] static std::optional<std::string_view> class_escape(char32_t c)
-    {
+    [[nodiscard]] static std::optional<std::string_view> class_escape(char32_t c) {
         switch (c) {
-        case 'd': return digit_set;
-        case 'D': return not_digit_set;
-        case 'w': return word_set;
-        case 'W': return not_word_set;
-        case 's': return space_set;
-        case 'S': return not_space_set;
-        default: return std::nullopt;
+            case 'd': return digit_set;
+            case 'D': return not_digit_set;
+            case 'w': return word_set;
+            case 'W': return not_word_set;
+            case 's': return space_set;
+            case 'S': return not_space_set;
+            default: return std::nullopt;
         }
     }
 
     // \p{Name} or \p{Name=Value}; ICU knows the same property names and values.
-    bool property(std::string& out)
-    {
+    bool property(std::string& out) {
         const bool negated = peek(1) == 'P';
         m_pos += 2;
         if (peek() != '{') return fail("invalid property name");
@@ -449,8 +410,8 @@ private:
         if (at_end() || name.empty()) return fail("invalid property name");
         ++m_pos;
         if (const auto eq = name.find('='); eq != std::string::npos) {
-            static constexpr std::array<std::string_view, 6> keys = {
-                "General_Category", "gc", "Script", "sc", "Script_Extensions", "scx"};
+            static constexpr std::array<std::string_view, 6> keys = {"General_Category",  "gc", "Script", "sc",
+                                                                     "Script_Extensions", "scx"};
             const std::string_view key = std::string_view(name).substr(0, eq);
             bool known = false;
             for (auto k : keys) known = known || k == key;
@@ -462,45 +423,41 @@ private:
     }
 
     // A CharacterEscape starting at the backslash; consumes it and returns its code point.
-    std::optional<char32_t> character_escape(bool in_class)
-    {
+    std::optional<char32_t> character_escape(bool in_class) {
         const char32_t c = peek(1);
         auto done = [&](std::size_t length, char32_t value) -> std::optional<char32_t> {
             m_pos += length;
             return value;
         };
         switch (c) {
-        case 'f': return done(2, 0x0C);
-        case 'n': return done(2, 0x0A);
-        case 'r': return done(2, 0x0D);
-        case 't': return done(2, 0x09);
-        case 'v': return done(2, 0x0B);
-        case 'c': {
-            const char32_t letter = peek(2);
-            if (url::is_ascii_alpha(letter))
-                return done(3, letter % 32);
-            fail("invalid control escape");
-            return std::nullopt;
-        }
-        case '0':
-            if (url::is_ascii_digit(peek(2))) {
-                fail("invalid decimal escape");
+            case 'f': return done(2, 0x0C);
+            case 'n': return done(2, 0x0A);
+            case 'r': return done(2, 0x0D);
+            case 't': return done(2, 0x09);
+            case 'v': return done(2, 0x0B);
+            case 'c': {
+                const char32_t letter = peek(2);
+                if (url::is_ascii_alpha(letter)) return done(3, letter % 32);
+                fail("invalid control escape");
                 return std::nullopt;
             }
-            return done(2, 0);
-        case 'x': {
-            const auto high = hex_value(peek(2));
-            const auto low = hex_value(peek(3));
-            if (!high || !low) {
-                fail("invalid \\x escape");
-                return std::nullopt;
+            case '0':
+                if (url::is_ascii_digit(peek(2))) {
+                    fail("invalid decimal escape");
+                    return std::nullopt;
+                }
+                return done(2, 0);
+            case 'x': {
+                const auto high = hex_value(peek(2));
+                const auto low = hex_value(peek(3));
+                if (!high || !low) {
+                    fail("invalid \\x escape");
+                    return std::nullopt;
+                }
+                return done(4, *high * 16 + *low);
             }
-            return done(4, *high * 16 + *low);
-        }
-        case 'u':
-            return unicode_escape();
-        default:
-            break;
+            case 'u': return unicode_escape();
+            default: break;
         }
         if (in_class && c == 'b') return done(2, 0x08);
         if (in_class && is_class_set_reserved_punctuator(c)) return done(2, c);
@@ -509,8 +466,7 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::uint32_t> four_hex(std::size_t at) const
-    {
+    std::optional<std::uint32_t> four_hex(std::size_t at) const {
         std::uint32_t value = 0;
         for (std::size_t i = 0; i < 4; ++i) {
             const auto digit = hex_value(peek(at + i));
@@ -520,8 +476,7 @@ private:
         return value;
     }
 
-    std::optional<char32_t> unicode_escape()
-    {
+    std::optional<char32_t> unicode_escape() {
         if (peek(2) == '{') {
             std::size_t i = 3;
             std::uint32_t value = 0;
@@ -554,8 +509,7 @@ private:
     }
 
     // [ ... ] with the "v" flag's class contents: a union, or a chain of && or of --.
-    bool character_class(std::string& out)
-    {
+    bool character_class(std::string& out) {
         if (!enter()) return false;
         ++m_pos;
         const bool negated = peek() == '^';
@@ -571,8 +525,7 @@ private:
 
     [[nodiscard]] bool at_operator(char32_t op) const { return peek() == op && peek(1) == op; }
 
-    bool class_contents(std::string& out)
-    {
+    bool class_contents(std::string& out) {
         if (peek() == ']') {
             out = empty_set;
             return true;
@@ -606,8 +559,7 @@ private:
     }
 
     // A nested class, a class escape or a property: an operand that is a set.
-    std::optional<bool> set_operand(class_item& item)
-    {
+    std::optional<bool> set_operand(class_item& item) {
         if (peek() == '[') {
             item.what = class_item::kind::set;
             return character_class(item.text);
@@ -626,8 +578,7 @@ private:
         return std::nullopt;
     }
 
-    bool class_operand(class_item& item)
-    {
+    bool class_operand(class_item& item) {
         if (const auto done = set_operand(item)) return *done;
         const auto c = class_set_character();
         if (!c) return false;
@@ -635,8 +586,7 @@ private:
         return true;
     }
 
-    bool class_union_item(class_item& item)
-    {
+    bool class_union_item(class_item& item) {
         if (const auto done = set_operand(item)) return *done;
         const auto low = class_set_character();
         if (!low) return false;
@@ -652,16 +602,14 @@ private:
         return true;
     }
 
-    std::optional<char32_t> class_set_character()
-    {
+    std::optional<char32_t> class_set_character() {
         const char32_t c = peek();
         if (c == no_char) {
             fail("unterminated character class");
             return std::nullopt;
         }
         if (c == '\\') return character_escape(true);
-        if (is_class_set_syntax_character(c) ||
-            (is_reserved_double_punctuator_char(c) && peek(1) == c)) {
+        if (is_class_set_syntax_character(c) || (is_reserved_double_punctuator_char(c) && peek(1) == c)) {
             fail("invalid character in character class");
             return std::nullopt;
         }
@@ -672,8 +620,7 @@ private:
 
 }  // namespace
 
-std::expected<icu_translation, regex_error> translate_to_icu(std::string_view pattern)
-{
+std::expected<icu_translation, regex_error> translate_to_icu(std::string_view pattern) {
     std::u32string code_points;
     code_points.reserve(pattern.size());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pattern.data());
@@ -683,8 +630,7 @@ std::expected<icu_translation, regex_error> translate_to_icu(std::string_view pa
     for (std::int32_t i = 0; i < length;) {
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return std::unexpected(regex_error{regex_error::kind::syntax, "pattern is not UTF-8"});
+        if (c < 0) return std::unexpected(regex_error{regex_error::kind::syntax, "pattern is not UTF-8"});
         code_points.push_back(static_cast<char32_t>(c));
     }
     return translator(std::move(code_points)).run();

@@ -12,8 +12,7 @@ namespace ormel::url {
 
 namespace {
 
-void append_path(std::string& output, const url_record& record)
-{
+void append_path(std::string& output, const url_record& record) {
     if (const auto* opaque = std::get_if<std::string>(&record.path)) {
         output += *opaque;
         return;
@@ -24,8 +23,7 @@ void append_path(std::string& output, const url_record& record)
     }
 }
 
-std::size_t path_length(const url_record& record)
-{
+std::size_t path_length(const url_record& record) {
     if (const auto* opaque = std::get_if<std::string>(&record.path)) return opaque->size();
     std::size_t length = 0;
     for (const auto& segment : std::get<std::vector<std::string>>(record.path)) length += 1 + segment.size();
@@ -34,16 +32,14 @@ std::size_t path_length(const url_record& record)
 
 }  // namespace
 
-std::string serialize_path(const url_record& record)
-{
+std::string serialize_path(const url_record& record) {
     std::string output;
     output.reserve(path_length(record));
     append_path(output, record);
     return output;
 }
 
-std::string serialize(const url_record& record, bool exclude_fragment)
-{
+std::string serialize(const url_record& record, bool exclude_fragment) {
     // The exact length is known before anything is written, so the text is written once into
     // room made once, piece by piece, with no check of the room per piece.
     std::array<char, 8> port_text{};

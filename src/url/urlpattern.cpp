@@ -10,15 +10,13 @@ namespace {
 [[nodiscard]] std::size_t index_of(url_component component) { return static_cast<std::size_t>(component); }
 
 // A hostname pattern that starts with a bracket (possibly grouped or escaped) is an IPv6 address.
-[[nodiscard]] bool is_ipv6_hostname_pattern(std::string_view input)
-{
+[[nodiscard]] bool is_ipv6_hostname_pattern(std::string_view input) {
     if (input.size() < 2) return false;
     if (input[0] == '[') return true;
     return (input[0] == '{' || input[0] == '\\') && input[1] == '[';
 }
 
-[[nodiscard]] std::array<std::string, 8> values_of(const url_record& record)
-{
+[[nodiscard]] std::array<std::string, 8> values_of(const url_record& record) {
     return {
         record.scheme,
         record.username,
@@ -33,29 +31,26 @@ namespace {
 
 }  // namespace
 
-std::string_view component_name(url_component component)
-{
-    static constexpr std::array<std::string_view, 8> names = {
-        "protocol", "username", "password", "hostname", "port", "pathname", "search", "hash"};
+std::string_view component_name(url_component component) {
+    static constexpr std::array<std::string_view, 8> names = {"protocol", "username", "password", "hostname",
+                                                              "port",     "pathname", "search",   "hash"};
     return names[index_of(component)];
 }
 
-std::optional<std::string>& url_pattern_init::operator[](url_component component)
-{
+std::optional<std::string>& url_pattern_init::operator[](url_component component) {
     return const_cast<std::optional<std::string>&>(std::as_const(*this)[component]);
 }
 
-const std::optional<std::string>& url_pattern_init::operator[](url_component component) const
-{
+const std::optional<std::string>& url_pattern_init::operator[](url_component component) const {
     switch (component) {
-    case url_component::protocol: return protocol;
-    case url_component::username: return username;
-    case url_component::password: return password;
-    case url_component::hostname: return hostname;
-    case url_component::port: return port;
-    case url_component::pathname: return pathname;
-    case url_component::search: return search;
-    case url_component::hash: break;
+        case url_component::protocol: return protocol;
+        case url_component::username: return username;
+        case url_component::password: return password;
+        case url_component::hostname: return hostname;
+        case url_component::port: return port;
+        case url_component::pathname: return pathname;
+        case url_component::search: return search;
+        case url_component::hash: break;
     }
     return hash;
 }
@@ -63,20 +58,16 @@ const std::optional<std::string>& url_pattern_init::operator[](url_component com
 std::expected<url_pattern, pattern_error> url_pattern::create(std::string_view input,
                                                               std::optional<std::string_view> base_url,
                                                               url_pattern_options options,
-                                                              const regex::engine& engine)
-{
+                                                              const regex::engine& engine) {
     auto init = parse_constructor_string(input, engine);
     if (!init) return std::unexpected(init.error());
-    if (!base_url && !init->protocol)
-        return std::unexpected(pattern_error{"a relative pattern needs a base URL"});
+    if (!base_url && !init->protocol) return std::unexpected(pattern_error{"a relative pattern needs a base URL"});
     if (base_url) init->base_url = std::string(*base_url);
     return create(*init, options, engine);
 }
 
-std::expected<url_pattern, pattern_error> url_pattern::create(const url_pattern_init& init,
-                                                              url_pattern_options options,
-                                                              const regex::engine& engine)
-{
+std::expected<url_pattern, pattern_error> url_pattern::create(const url_pattern_init& init, url_pattern_options options,
+                                                              const regex::engine& engine) {
     auto processed = process_init(init, init_type::pattern, url_pattern_init{});
     if (!processed) return std::unexpected(processed.error());
     for (const auto component : url_components) {
@@ -94,8 +85,8 @@ std::expected<url_pattern, pattern_error> url_pattern::create(const url_pattern_
                              const component_options& component_options) -> std::optional<pattern_error> {
         auto compiled = compile_component(*(*processed)[component], encode, component_options, engine);
         if (!compiled) {
-            return pattern_error{"invalid " + std::string(component_name(component)) + " pattern: " +
-                                 compiled.error().message};
+            return pattern_error{"invalid " + std::string(component_name(component)) +
+                                 " pattern: " + compiled.error().message};
         }
         components[index_of(component)] = std::move(*compiled);
         return std::nullopt;
@@ -111,9 +102,8 @@ std::expected<url_pattern, pattern_error> url_pattern::create(const url_pattern_
         return std::unexpected(*error);
     if (auto error = compile(url_component::password, canonicalize_password, default_options()))
         return std::unexpected(*error);
-    const encoding_callback hostname_encoding = is_ipv6_hostname_pattern(*processed->hostname)
-                                                    ? canonicalize_ipv6_hostname
-                                                    : canonicalize_hostname;
+    const encoding_callback hostname_encoding =
+        is_ipv6_hostname_pattern(*processed->hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname;
     if (auto error = compile(url_component::hostname, hostname_encoding, hostname_options()))
         return std::unexpected(*error);
     if (auto error = compile(url_component::port, canonicalize_port_any, default_options()))
@@ -123,16 +113,13 @@ std::expected<url_pattern, pattern_error> url_pattern::create(const url_pattern_
     if (auto error = special ? compile(url_component::pathname, canonicalize_pathname, pathname_ignoring_case)
                              : compile(url_component::pathname, canonicalize_opaque_pathname, ignoring_case))
         return std::unexpected(*error);
-    if (auto error = compile(url_component::search, canonicalize_search, ignoring_case))
-        return std::unexpected(*error);
-    if (auto error = compile(url_component::hash, canonicalize_hash, ignoring_case))
-        return std::unexpected(*error);
+    if (auto error = compile(url_component::search, canonicalize_search, ignoring_case)) return std::unexpected(*error);
+    if (auto error = compile(url_component::hash, canonicalize_hash, ignoring_case)) return std::unexpected(*error);
     return url_pattern(std::move(components));
 }
 
 std::expected<pattern_match, pattern_error> url_pattern::exec(std::string_view input,
-                                                              std::optional<std::string_view> base_url) const
-{
+                                                              std::optional<std::string_view> base_url) const {
     std::vector<pattern_input> inputs{std::string(input)};
     std::optional<url> base;
     if (base_url) {
@@ -146,27 +133,23 @@ std::expected<pattern_match, pattern_error> url_pattern::exec(std::string_view i
     return match_values(values_of(parsed->record()), std::move(inputs));
 }
 
-std::expected<pattern_match, pattern_error> url_pattern::exec(const url_pattern_init& input) const
-{
+std::expected<pattern_match, pattern_error> url_pattern::exec(const url_pattern_init& input) const {
     url_pattern_init empty;
     for (const auto component : url_components) empty[component] = "";
     auto processed = process_init(input, init_type::url, empty);
     // An init that does not describe a URL matches nothing.
     if (!processed) return pattern_match{};
     std::array<std::string, 8> values;
-    for (const auto component : url_components)
-        values[index_of(component)] = std::move(*(*processed)[component]);
+    for (const auto component : url_components) values[index_of(component)] = std::move(*(*processed)[component]);
     return match_values(values, {input});
 }
 
-std::expected<pattern_match, pattern_error> url_pattern::exec(const url& input) const
-{
+std::expected<pattern_match, pattern_error> url_pattern::exec(const url& input) const {
     return match_values(values_of(input.record()), {std::string(input.href())});
 }
 
-std::expected<pattern_match, pattern_error> url_pattern::match_values(
-    const std::array<std::string, 8>& values, std::vector<pattern_input> inputs) const
-{
+std::expected<pattern_match, pattern_error> url_pattern::match_values(const std::array<std::string, 8>& values,
+                                                                      std::vector<pattern_input> inputs) const {
     url_pattern_result result;
     result.inputs = std::move(inputs);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -192,29 +175,25 @@ std::expected<pattern_match, pattern_error> url_pattern::match_values(
 }
 
 std::expected<bool, pattern_error> url_pattern::test(std::string_view input,
-                                                     std::optional<std::string_view> base_url) const
-{
+                                                     std::optional<std::string_view> base_url) const {
     auto result = exec(input, base_url);
     if (!result) return std::unexpected(result.error());
     return result->has_value();
 }
 
-std::expected<bool, pattern_error> url_pattern::test(const url_pattern_init& input) const
-{
+std::expected<bool, pattern_error> url_pattern::test(const url_pattern_init& input) const {
     auto result = exec(input);
     if (!result) return std::unexpected(result.error());
     return result->has_value();
 }
 
-std::expected<bool, pattern_error> url_pattern::test(const url& input) const
-{
+std::expected<bool, pattern_error> url_pattern::test(const url& input) const {
     auto result = exec(input);
     if (!result) return std::unexpected(result.error());
     return result->has_value();
 }
 
-bool url_pattern::has_regexp_groups() const
-{
+bool url_pattern::has_regexp_groups() const {
     for (const auto& component : m_components) {
         if (component.has_regexp_groups) return true;
     }

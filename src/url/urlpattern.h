@@ -27,9 +27,8 @@ namespace ormel::url {
 enum class url_component { protocol, username, password, hostname, port, pathname, search, hash };
 
 inline constexpr std::array<url_component, 8> url_components = {
-    url_component::protocol, url_component::username, url_component::password,
-    url_component::hostname, url_component::port,     url_component::pathname,
-    url_component::search,   url_component::hash,
+    url_component::protocol, url_component::username, url_component::password, url_component::hostname,
+    url_component::port,     url_component::pathname, url_component::search,   url_component::hash,
 };
 
 /// The component's name as the URL API spells it ("protocol", "hostname", ...).
@@ -71,8 +70,7 @@ struct url_pattern_result {
     std::vector<pattern_input> inputs;
     std::array<component_match, 8> components;
 
-    [[nodiscard]] const component_match& operator[](url_component component) const
-    {
+    [[nodiscard]] const component_match& operator[](url_component component) const {
         return components[static_cast<std::size_t>(component)];
     }
 };
@@ -112,8 +110,7 @@ public:
     [[nodiscard]] std::expected<bool, pattern_error> test(const url& input) const;
 
     /// The canonical pattern string of a component.
-    [[nodiscard]] std::string_view component_pattern(url_component component) const
-    {
+    [[nodiscard]] std::string_view component_pattern(url_component component) const {
         return m_components[static_cast<std::size_t>(component)].pattern_string;
     }
 
@@ -121,13 +118,10 @@ public:
     [[nodiscard]] bool has_regexp_groups() const;
 
 private:
-    explicit url_pattern(std::array<pattern_component, 8> components)
-        : m_components(std::move(components))
-    {
-    }
+    explicit url_pattern(std::array<pattern_component, 8> components) : m_components(std::move(components)) {}
 
-    [[nodiscard]] std::expected<pattern_match, pattern_error> match_values(
-        const std::array<std::string, 8>& values, std::vector<pattern_input> inputs) const;
+    [[nodiscard]] std::expected<pattern_match, pattern_error> match_values(const std::array<std::string, 8>& values,
+                                                                           std::vector<pattern_input> inputs) const;
 
     std::array<pattern_component, 8> m_components;
 };

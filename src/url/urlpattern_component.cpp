@@ -8,8 +8,7 @@ namespace {
 // Hand-written regexp groups may hold named groups of their own ("(?<x>a)"), which capture too;
 // they come after the enclosing group's capture, so later groups move up by that many. Unnamed
 // capturing groups never reach here: the tokenizer refuses them inside a regexp group.
-[[nodiscard]] std::size_t inner_captures(std::string_view regexp)
-{
+[[nodiscard]] std::size_t inner_captures(std::string_view regexp) {
     std::size_t count = 0;
     regex::scan_capture_groups(regexp, [&](std::string_view) { ++count; });
     return count;
@@ -17,18 +16,15 @@ namespace {
 
 }  // namespace
 
-std::expected<pattern_component, pattern_error> compile_component(std::string_view input,
-                                                                  encoding_callback encode,
+std::expected<pattern_component, pattern_error> compile_component(std::string_view input, encoding_callback encode,
                                                                   const component_options& options,
-                                                                  const regex::engine& engine)
-{
+                                                                  const regex::engine& engine) {
     auto parts = parse_pattern_string(input, options, encode);
     if (!parts) return std::unexpected(parts.error());
     auto generated = generate_regex_and_names(*parts, options);
     auto compiled = engine.compile(generated.regex, regex::regex_flags{options.ignore_case});
     if (!compiled) {
-        return std::unexpected(
-            pattern_error{"invalid regular expression in pattern: " + compiled.error().message});
+        return std::unexpected(pattern_error{"invalid regular expression in pattern: " + compiled.error().message});
     }
     pattern_component component;
     std::size_t capture = 0;
@@ -46,8 +42,7 @@ std::expected<pattern_component, pattern_error> compile_component(std::string_vi
     return component;
 }
 
-bool matches_special_scheme(const pattern_component& protocol)
-{
+bool matches_special_scheme(const pattern_component& protocol) {
     static constexpr std::array<std::string_view, 6> special = {"ftp", "file", "http", "https", "ws", "wss"};
     for (const auto scheme : special) {
         // A match that runs out of its work limit counts as no match here.

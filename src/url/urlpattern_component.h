@@ -17,15 +17,16 @@ namespace ormel::url {
 struct pattern_component {
     std::string pattern_string;
     std::shared_ptr<const regex::compiled_regex> regex;
-    std::vector<std::string> group_names;       // one per group of the pattern, in order
-    std::vector<std::size_t> group_captures;    // the capture index (from 0) of each group
+    std::vector<std::string> group_names;     // one per group of the pattern, in order
+    std::vector<std::size_t> group_captures;  // the capture index (from 0) of each group
     bool has_regexp_groups = false;
 };
 
 /// Parses and compiles one component's pattern string.
-[[nodiscard]] std::expected<pattern_component, pattern_error> compile_component(
-    std::string_view input, encoding_callback encode, const component_options& options,
-    const regex::engine& engine);
+[[nodiscard]] std::expected<pattern_component, pattern_error> compile_component(std::string_view input,
+                                                                                encoding_callback encode,
+                                                                                const component_options& options,
+                                                                                const regex::engine& engine);
 
 /// Whether a protocol component matches any special scheme ("http", "file", ...): such patterns
 /// get hierarchical pathnames and an authority.

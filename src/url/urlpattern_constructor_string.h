@@ -11,7 +11,7 @@
 namespace ormel::url {
 
 /// The components of a pattern string; each is still a pattern string, not yet canonicalized.
-[[nodiscard]] std::expected<url_pattern_init, pattern_error> parse_constructor_string(
-    std::string_view input, const regex::engine& engine);
+[[nodiscard]] std::expected<url_pattern_init, pattern_error> parse_constructor_string(std::string_view input,
+                                                                                      const regex::engine& engine);
 
 }  // namespace ormel::url

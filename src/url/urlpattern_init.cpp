@@ -6,14 +6,12 @@
 namespace ormel::url {
 namespace {
 
-[[nodiscard]] std::string process_base_url_string(std::string_view input, init_type type)
-{
+[[nodiscard]] std::string process_base_url_string(std::string_view input, init_type type) {
     if (type != init_type::pattern) return std::string(input);
     return escape_pattern_string(input);
 }
 
-[[nodiscard]] bool is_absolute_pathname(std::string_view input, init_type type)
-{
+[[nodiscard]] bool is_absolute_pathname(std::string_view input, init_type type) {
     if (input.empty()) return false;
     if (input[0] == '/') return true;
     if (type == init_type::url) return false;
@@ -26,30 +24,25 @@ using canonicalizer = std::expected<std::string, pattern_error> (*)(std::string_
 
 // For a pattern the text is kept as written; for an input it is canonicalized.
 [[nodiscard]] std::expected<std::string, pattern_error> process(std::string_view value, init_type type,
-                                                                canonicalizer canonicalize)
-{
+                                                                canonicalizer canonicalize) {
     if (type == init_type::pattern) return std::string(value);
     return canonicalize(value);
 }
 
-[[nodiscard]] std::string_view strip_prefix(std::string_view value, char c)
-{
+[[nodiscard]] std::string_view strip_prefix(std::string_view value, char c) {
     if (!value.empty() && value.front() == c) value.remove_prefix(1);
     return value;
 }
 
-[[nodiscard]] std::string_view strip_suffix(std::string_view value, char c)
-{
+[[nodiscard]] std::string_view strip_suffix(std::string_view value, char c) {
     if (!value.empty() && value.back() == c) value.remove_suffix(1);
     return value;
 }
 
 }  // namespace
 
-std::expected<url_pattern_init, pattern_error> process_init(const url_pattern_init& init,
-                                                            init_type type,
-                                                            const url_pattern_init& defaults)
-{
+std::expected<url_pattern_init, pattern_error> process_init(const url_pattern_init& init, init_type type,
+                                                            const url_pattern_init& defaults) {
     url_pattern_init result = defaults;
     result.base_url.reset();
     std::optional<url_record> base;
@@ -122,9 +115,8 @@ std::expected<url_pattern_init, pattern_error> process_init(const url_pattern_in
         if (type == init_type::pattern) {
             result.pathname = std::move(pathname);
         } else {
-            auto value = (protocol.empty() || is_special_scheme(protocol))
-                             ? canonicalize_pathname(pathname)
-                             : canonicalize_opaque_pathname(pathname);
+            auto value = (protocol.empty() || is_special_scheme(protocol)) ? canonicalize_pathname(pathname)
+                                                                           : canonicalize_opaque_pathname(pathname);
             if (!value) return std::unexpected(value.error());
             result.pathname = std::move(*value);
         }

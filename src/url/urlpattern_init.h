@@ -11,7 +11,7 @@ namespace ormel::url {
 enum class init_type { pattern, url };
 
 /// The init's components, starting from `defaults` and completed from its base URL.
-[[nodiscard]] std::expected<url_pattern_init, pattern_error> process_init(
-    const url_pattern_init& init, init_type type, const url_pattern_init& defaults);
+[[nodiscard]] std::expected<url_pattern_init, pattern_error> process_init(const url_pattern_init& init, init_type type,
+                                                                          const url_pattern_init& defaults);
 
 }  // namespace ormel::url

@@ -13,8 +13,7 @@ class tokenizer {
 public:
     tokenizer(std::string_view input, tokenize_policy policy) : m_input(input), m_policy(policy) {}
 
-    std::expected<std::vector<pattern_token>, pattern_error> run()
-    {
+    std::expected<std::vector<pattern_token>, pattern_error> run() {
         while (m_index < m_input.size()) {
             seek_and_next(m_index);
             if (!step()) return std::unexpected(pattern_error{*m_error});
@@ -33,8 +32,7 @@ private:
     std::optional<std::string> m_error;
 
     // Reads the code point at m_next_index. Ill-formed UTF-8 reads as U+FFFD over the bad bytes.
-    void next_code_point()
-    {
+    void next_code_point() {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_input.data());
         auto i = static_cast<std::int32_t>(m_next_index);
         UChar32 c = 0;
@@ -43,82 +41,59 @@ private:
         m_next_index = static_cast<std::size_t>(i);
     }
 
-    void seek_and_next(std::size_t index)
-    {
+    void seek_and_next(std::size_t index) {
         m_next_index = index;
         next_code_point();
     }
 
     void add_token(pattern_token_type type, std::size_t next_position, std::size_t value_position,
-                   std::size_t value_length)
-    {
+                   std::size_t value_length) {
         m_tokens.push_back({type, m_index, std::string(m_input.substr(value_position, value_length))});
         m_index = next_position;
     }
 
-    void add_token_with_default_length(pattern_token_type type, std::size_t next_position,
-                                       std::size_t value_position)
-    {
+    void add_token_with_default_length(pattern_token_type type, std::size_t next_position, std::size_t value_position) {
         add_token(type, next_position, value_position, next_position - value_position);
     }
 
-    void add_token_with_default_position_and_length(pattern_token_type type)
-    {
+    void add_token_with_default_position_and_length(pattern_token_type type) {
         add_token_with_default_length(type, m_next_index, m_index);
     }
 
     // Returns false when the strict policy turns the error into a failure.
-    bool tokenizing_error(std::size_t next_position, std::size_t value_position,
-                          std::string_view message)
-    {
+    bool tokenizing_error(std::size_t next_position, std::size_t value_position, std::string_view message) {
         if (m_policy == tokenize_policy::strict) {
             m_error = std::string(message);
             return false;
         }
-        add_token_with_default_length(pattern_token_type::invalid_character, next_position,
-                                      value_position);
+        add_token_with_default_length(pattern_token_type::invalid_character, next_position, value_position);
         return true;
     }
 
     [[nodiscard]] static bool is_ascii(char32_t c) { return c < 0x80; }
 
-    bool step()
-    {
+    bool step() {
         switch (m_code_point) {
-        case '*':
-            add_token_with_default_position_and_length(pattern_token_type::asterisk);
-            return true;
-        case '+':
-        case '?':
-            add_token_with_default_position_and_length(pattern_token_type::other_modifier);
-            return true;
-        case '\\': {
-            if (m_index == m_input.size() - 1)
-                return tokenizing_error(m_next_index, m_index, "trailing backslash in pattern");
-            const std::size_t escaped_index = m_next_index;
-            next_code_point();
-            add_token_with_default_length(pattern_token_type::escaped_character, m_next_index,
-                                          escaped_index);
-            return true;
-        }
-        case '{':
-            add_token_with_default_position_and_length(pattern_token_type::open);
-            return true;
-        case '}':
-            add_token_with_default_position_and_length(pattern_token_type::close);
-            return true;
-        case ':':
-            return name();
-        case '(':
-            return regexp();
-        default:
-            add_token_with_default_position_and_length(pattern_token_type::character);
-            return true;
+            case '*': add_token_with_default_position_and_length(pattern_token_type::asterisk); return true;
+            case '+':
+            case '?': add_token_with_default_position_and_length(pattern_token_type::other_modifier); return true;
+            case '\\': {
+                if (m_index == m_input.size() - 1)
+                    return tokenizing_error(m_next_index, m_index, "trailing backslash in pattern");
+                const std::size_t escaped_index = m_next_index;
+                next_code_point();
+                add_token_with_default_length(pattern_token_type::escaped_character, m_next_index, escaped_index);
+                return true;
+            }
+            case '{': add_token_with_default_position_and_length(pattern_token_type::open); return true;
+            case '}': add_token_with_default_position_and_length(pattern_token_type::close); return true;
+            case ':': return name();
+            case '(': return regexp();
+            default: add_token_with_default_position_and_length(pattern_token_type::character); return true;
         }
     }
 
-    bool name()
-    {
+    bool name() {
         std::size_t position = m_next_index;
         const std::size_t start = position;
         while (position < m_input.size()) {
@@ -131,15 +106,13 @@ private:
         return true;
     }
 
-    bool regexp()
-    {
+    bool regexp() {
         int depth = 1;
         std::size_t position = m_next_index;
         const std::size_t start = position;
         while (position < m_input.size()) {
             seek_and_next(position);
-            if (!is_ascii(m_code_point))
-                return tokenizing_error(start, m_index, "non-ASCII character in regexp group");
+            if (!is_ascii(m_code_point)) return tokenizing_error(start, m_index, "non-ASCII character in regexp group");
             if (position == start && m_code_point == '?')
                 return tokenizing_error(start, m_index, "regexp group starts with '?'");
             if (m_code_point == '\\') {
@@ -164,8 +137,7 @@ private:
                 const std::size_t temporary = m_next_index;
                 next_code_point();
                 // A nested group must not capture: the component's groups are its parts.
-                if (m_code_point != '?')
-                    return tokenizing_error(start, m_index, "capturing group inside regexp group");
+                if (m_code_point != '?') return tokenizing_error(start, m_index, "capturing group inside regexp group");
                 m_next_index = temporary;
             }
             position = m_next_index;
@@ -180,17 +152,14 @@ private:
 
 }  // namespace
 
-bool is_valid_name_code_point(char32_t c, bool first)
-{
+bool is_valid_name_code_point(char32_t c, bool first) {
     if (c == '$' || c == '_') return true;
     if (first) return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_START) != 0;
     if (c == 0x200C || c == 0x200D) return true;
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_CONTINUE) != 0;
 }
 
-std::expected<std::vector<pattern_token>, pattern_error> tokenize(std::string_view input,
-                                                                 tokenize_policy policy)
-{
+std::expected<std::vector<pattern_token>, pattern_error> tokenize(std::string_view input, tokenize_policy policy) {
     return tokenizer(input, policy).run();
 }
 

@@ -36,8 +36,8 @@ struct pattern_token {
 enum class tokenize_policy { strict, lenient };
 
 /// Tokenizes `input` (UTF-8). The list always ends with one end token.
-[[nodiscard]] std::expected<std::vector<pattern_token>, pattern_error> tokenize(
-    std::string_view input, tokenize_policy policy);
+[[nodiscard]] std::expected<std::vector<pattern_token>, pattern_error> tokenize(std::string_view input,
+                                                                                tokenize_policy policy);
 
 /// Whether `c` can appear in a group name: an identifier start when `first`, else an identifier
 /// part.

@@ -5,15 +5,11 @@ namespace {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-[[nodiscard]] constexpr utf8_sequence ill_formed(std::size_t length)
-{
-    return {U'\uFFFD', length, false};
-}
+[[nodiscard]] constexpr utf8_sequence ill_formed(std::size_t length) { return {U'\uFFFD', length, false}; }
 
 }  // namespace
 
-utf8_sequence decode_utf8_front(std::string_view input)
-{
+utf8_sequence decode_utf8_front(std::string_view input) {
     const auto lead = static_cast<unsigned char>(input.front());
     if (lead <= 0x7F) return {lead, 1, true};
     // The lead byte fixes the length and narrows the range of the first continuation byte, which
@@ -51,8 +47,7 @@ utf8_sequence decode_utf8_front(std::string_view input)
     return {code_point, needed + 1, true};
 }
 
-bool is_valid_utf8(std::string_view input)
-{
+bool is_valid_utf8(std::string_view input) {
     // ASCII is by far the common case; skip the decoder for it.
     std::size_t i = 0;
     while (i < input.size()) {
@@ -67,8 +62,7 @@ bool is_valid_utf8(std::string_view input)
     return true;
 }
 
-std::string utf8_decode_lossy(std::string_view input)
-{
+std::string utf8_decode_lossy(std::string_view input) {
     if (is_valid_utf8(input)) return std::string(input);
     std::string output;
     output.reserve(input.size() + 8);

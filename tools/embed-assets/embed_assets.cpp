@@ -30,13 +30,11 @@ bool is_text(const std::filesystem::path& path) {
     return std::ranges::find(text_suffixes, path.extension().string()) != text_suffixes.end();
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> compress(std::span<const std::uint8_t> input,
-                                                               bool text) {
+std::expected<std::vector<std::uint8_t>, std::string> compress(std::span<const std::uint8_t> input, bool text) {
     std::size_t size = std::max<std::size_t>(BrotliEncoderMaxCompressedSize(input.size()), 64);
     std::vector<std::uint8_t> output(size);
-    if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS,
-                              text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, input.size(), input.data(),
-                              &size, output.data()) != BROTLI_TRUE) {
+    if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
+                              input.size(), input.data(), &size, output.data()) != BROTLI_TRUE) {
         return std::unexpected(std::string("the Brotli encoder failed"));
     }
     output.resize(size);
@@ -45,8 +43,8 @@ std::expected<std::vector<std::uint8_t>, std::string> compress(std::span<const s
 
 std::expected<std::string, std::string> asset_key(const std::filesystem::path& root,
                                                   const std::filesystem::path& file) {
-    const auto relative = std::filesystem::weakly_canonical(file).lexically_relative(
-        std::filesystem::weakly_canonical(root));
+    const auto relative =
+        std::filesystem::weakly_canonical(file).lexically_relative(std::filesystem::weakly_canonical(root));
     if (relative.empty() || *relative.begin() == "..") {
         return std::unexpected(file.string() + " is not inside " + root.string());
     }
@@ -74,8 +72,9 @@ std::string render(const std::vector<asset>& assets) {
             out += "    {std::string_view{" + ormel::tools::string_literal(assets[i].key) + ", " +
                    std::to_string(assets[i].key.size()) + "}, asset_" + std::to_string(i) + "},\n";
         }
-        out += "};\n\n}  // namespace\n\n"
-               "std::span<const asset_entry> embedded_asset_entries() { return entries; }\n";
+        out +=
+            "};\n\n}  // namespace\n\n"
+            "std::span<const asset_entry> embedded_asset_entries() { return entries; }\n";
     }
     out += "\n}  // namespace ormel::manifest\n";
     return out;

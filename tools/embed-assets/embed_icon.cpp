@@ -46,13 +46,14 @@ std::string render(const rgba_image& image) {
            "#include <cstdint>\n\n"
            "namespace ormel::manifest {\n"
            "namespace {\n\n"
-           "constexpr std::uint8_t pixels[" + std::to_string(image.pixels.size()) + "] = {" +
-           ormel::tools::byte_list(image.pixels) +
+           "constexpr std::uint8_t pixels[" +
+           std::to_string(image.pixels.size()) + "] = {" + ormel::tools::byte_list(image.pixels) +
            "};\n\n"
            "}  // namespace\n\n"
            "host::window_icon default_window_icon() {\n"
-           "    return {.name = {}, .rgba = pixels, .width = " + std::to_string(image.width) + ", .height = " +
-           std::to_string(image.height) + "};\n}\n\n"
+           "    return {.name = {}, .rgba = pixels, .width = " +
+           std::to_string(image.width) + ", .height = " + std::to_string(image.height) +
+           "};\n}\n\n"
            "}  // namespace ormel::manifest\n";
 }
 
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (image->width != width || image->height != height) {
-        std::fprintf(stderr, "embed-icon: %s is %u x %u pixels, the window icon must be %u x %u\n",
-                     input.c_str(), image->width, image->height, width, height);
+        std::fprintf(stderr, "embed-icon: %s is %u x %u pixels, the window icon must be %u x %u\n", input.c_str(),
+                     image->width, image->height, width, height);
         return 1;
     }
     if (auto written = ormel::tools::write_file_atomically(output, render(*image)); !written) {

@@ -25,8 +25,7 @@ constexpr std::string_view usage_text =
 using ormel::tools::error_line;
 using ormel::tools::ordered_json;
 
-ordered_json inspect(std::string_view line)
-{
+ordered_json inspect(std::string_view line) {
     const auto request = nlohmann::json::parse(line, nullptr, false);
     if (request.is_discarded()) return error_line("line is not valid JSON");
     if (!request.is_object()) return error_line("line is not a JSON object");
@@ -52,7 +51,4 @@ ordered_json inspect(std::string_view line)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    return ormel::tools::run_json_lines(argc, argv, usage_text, inspect);
-}
+int main(int argc, char** argv) { return ormel::tools::run_json_lines(argc, argv, usage_text, inspect); }

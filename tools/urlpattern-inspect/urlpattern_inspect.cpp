@@ -38,8 +38,7 @@ using ormel::url::url_pattern_init;
 
 // An init object: strings only, under known keys, so that a misspelt key is reported rather
 // than silently matching everything.
-std::optional<url_pattern_init> read_init(const json& object, std::string_view field, std::string& why)
-{
+std::optional<url_pattern_init> read_init(const json& object, std::string_view field, std::string& why) {
     url_pattern_init init;
     for (const auto& [key, value] : object.items()) {
         std::optional<std::string>* slot = nullptr;
@@ -60,8 +59,7 @@ std::optional<url_pattern_init> read_init(const json& object, std::string_view f
     return init;
 }
 
-std::optional<std::string> optional_string(const json& request, const char* field, std::string& why)
-{
+std::optional<std::string> optional_string(const json& request, const char* field, std::string& why) {
     const auto found = request.find(field);
     if (found == request.end() || found->is_null()) return std::nullopt;
     if (!found->is_string()) {
@@ -71,8 +69,7 @@ std::optional<std::string> optional_string(const json& request, const char* fiel
     return found->get<std::string>();
 }
 
-ordered_json result_json(const ormel::url::pattern_match& match, bool test)
-{
+ordered_json result_json(const ormel::url::pattern_match& match, bool test) {
     ordered_json out{{"test", test}};
     if (!match) {
         out["exec"] = nullptr;
@@ -83,17 +80,19 @@ ordered_json result_json(const ormel::url::pattern_match& match, bool test)
         const auto& part = (*match)[component];
         ordered_json groups = ordered_json::object();
         for (const auto& [name, value] : part.groups) {
-            if (value) groups[name] = *value;
-            else groups[name] = nullptr;
+            if (value)
+                groups[name] = *value;
+            else
+                groups[name] = nullptr;
         }
-        exec[std::string(ormel::url::component_name(component))] = ordered_json{{"input", part.input}, {"groups", groups}};
+        exec[std::string(ormel::url::component_name(component))] =
+            ordered_json{{"input", part.input}, {"groups", groups}};
     }
     out["exec"] = std::move(exec);
     return out;
 }
 
-ordered_json inspect(std::string_view line)
-{
+ordered_json inspect(std::string_view line) {
     const auto request = json::parse(line, nullptr, false);
     if (request.is_discarded()) return error_line("line is not valid JSON");
     if (!request.is_object()) return error_line("line is not a JSON object");
@@ -115,8 +114,7 @@ ordered_json inspect(std::string_view line)
 
     const auto pattern_field = request.find("pattern");
     if (pattern_field == request.end()) return error_line("\"pattern\" is missing");
-    std::expected<url_pattern, ormel::url::pattern_error> pattern =
-        std::unexpected(ormel::url::pattern_error{});
+    std::expected<url_pattern, ormel::url::pattern_error> pattern = std::unexpected(ormel::url::pattern_error{});
     if (pattern_field->is_string()) {
         pattern = url_pattern::create(pattern_field->get_ref<const std::string&>(), base, options);
     } else if (pattern_field->is_object()) {
@@ -152,7 +150,4 @@ ordered_json inspect(std::string_view line)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    return ormel::tools::run_json_lines(argc, argv, usage_text, inspect);
-}
+int main(int argc, char** argv) { return ormel::tools::run_json_lines(argc, argv, usage_text, inspect); }

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 #include "menu/menu.h"
 
 namespace ormel::host::gtk {

@@ -47,8 +47,8 @@ public:
             g_object_get(m_settings, prefer_dark_property, &m_initial_prefer_dark, nullptr);
             m_prefer_dark_handler = g_signal_connect(m_settings, "notify::gtk-application-prefer-dark-theme",
                                                      G_CALLBACK(&follower::on_gtk_setting), this);
-            m_theme_name_handler = g_signal_connect(m_settings, "notify::gtk-theme-name",
-                                                    G_CALLBACK(&follower::on_gtk_setting), this);
+            m_theme_name_handler =
+                g_signal_connect(m_settings, "notify::gtk-theme-name", G_CALLBACK(&follower::on_gtk_setting), this);
         }
         g_bus_get(G_BUS_TYPE_SESSION, m_cancel.get(), &follower::on_bus, this);
     }
@@ -98,9 +98,8 @@ private:
         guarded([&] {
             auto* f = static_cast<follower*>(self);
             g_dbus_connection_call(bus, portal_name, portal_path, settings_interface, "Read",
-                                   g_variant_new("(ss)", appearance_namespace, color_scheme_key),
-                                   G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, f->m_cancel.get(),
-                                   &follower::on_read, self);
+                                   g_variant_new("(ss)", appearance_namespace, color_scheme_key), G_VARIANT_TYPE("(v)"),
+                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, f->m_cancel.get(), &follower::on_read, self);
         });
     }
 

@@ -6,8 +6,8 @@
 
 #include "host/gtk/appearance.h"
 #include "host/gtk/desktop.h"
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 #include "host/gtk/session_bus.h"
 #include "support/environment.h"
 #include "support/startup_trace.h"
@@ -19,14 +19,12 @@ namespace {
 // A quit signal that came before the loop's own handlers were in place; handed to them in run().
 volatile std::sig_atomic_t early_quit_signal = 0;
 
-extern "C" void note_early_quit_signal(int signum) {
-    early_quit_signal = signum;
-}
+extern "C" void note_early_quit_signal(int signum) { early_quit_signal = signum; }
 
 }  // namespace
 
 void gtk_host::hold_quit_signals() noexcept {
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = &note_early_quit_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
@@ -70,8 +68,8 @@ gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld
     // One instance per session: a second launch asks this one, over the session bus, to show
     // itself, and ends with status 0 without making a window or touching the website data. With
     // no session bus every launch runs on its own.
-    m_application = gobject_ptr<GtkApplication>::adopt(
-        gtk_application_new(m_application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    m_application =
+        gobject_ptr<GtkApplication>::adopt(gtk_application_new(m_application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(m_application.get(), "activate", G_CALLBACK(&gtk_host::on_activate), this);
     g_signal_connect(m_application.get(), "shutdown", G_CALLBACK(&gtk_host::on_shutdown), this);
 }
@@ -122,18 +120,16 @@ bool gtk_host::hand_launch_to_running_instance() {
     g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&data, "{sv}", "activation-token", g_variant_new_string(token));
     g_variant_builder_add(&data, "{sv}", "desktop-startup-id", g_variant_new_string(token));
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), m_application_id.c_str(), path.c_str(), "org.gtk.Application", "Activate",
-        g_variant_new("(a{sv})", &data), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(bus.get(), m_application_id.c_str(), path.c_str(),
+                                                  "org.gtk.Application", "Activate", g_variant_new("(a{sv})", &data),
+                                                  nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr);
     // No running instance took it: this launch is the first, and goes on as always.
     if (reply == nullptr) return false;
     g_variant_unref(reply);
     return true;
 }
 
-void gtk_host::quit() {
-    g_application_quit(G_APPLICATION(m_application.get()));
-}
+void gtk_host::quit() { g_application_quit(G_APPLICATION(m_application.get())); }
 
 gboolean gtk_host::on_quit_signal(gpointer self) {
     static_cast<gtk_host*>(self)->quit();
@@ -223,25 +219,17 @@ pending_id gtk_host::start_timer(std::chrono::milliseconds delay, task work) {
         new task(std::move(work)), [](gpointer data) { delete static_cast<task*>(data); });
 }
 
-void gtk_host::cancel_timer(pending_id timer) {
-    g_source_remove(static_cast<guint>(timer));
-}
+void gtk_host::cancel_timer(pending_id timer) { g_source_remove(static_cast<guint>(timer)); }
 
-std::expected<void, error> gtk_host::install_menu(const menu::menu_bar& menu) {
-    return install_menu_bar(*this, menu);
-}
+std::expected<void, error> gtk_host::install_menu(const menu::menu_bar& menu) { return install_menu_bar(*this, menu); }
 
-void gtk_host::show_about(const menu::about_metadata& about) {
-    show_about_dialog(*this, about);
-}
+void gtk_host::show_about(const menu::about_metadata& about) { show_about_dialog(*this, about); }
 
 std::expected<void, error> gtk_host::open_with_default_handler(std::string_view url) {
     return gtk::open_with_default_handler(url, m_own_variables);
 }
 
-std::string gtk_host::desktop_name() const {
-    return gtk::desktop_name(m_application_id);
-}
+std::string gtk_host::desktop_name() const { return gtk::desktop_name(m_application_id); }
 
 std::string gtk_host::accelerator_text(const menu::shortcut& combination) const {
     return gtk::accelerator_text(combination);

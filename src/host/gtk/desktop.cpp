@@ -52,8 +52,7 @@ constexpr std::size_t shown_address_bytes = 200;
 }
 
 [[nodiscard]] std::unexpected<error> failure(std::string_view target, std::string_view why) {
-    return std::unexpected(
-        error{"Cannot open \"" + shown_address(target) + "\": " + std::string(why)});
+    return std::unexpected(error{"Cannot open \"" + shown_address(target) + "\": " + std::string(why)});
 }
 
 }  // namespace
@@ -75,8 +74,7 @@ std::expected<void, error> open_with_default_handler(std::string_view target, st
     // GIO's word for "nothing is set up for this scheme" says nothing a user could act on.
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
         const std::string_view scheme = target.substr(0, target.find(':'));
-        return std::unexpected(
-            ormel::error{"No application is set up to open " + std::string(scheme) + ": links"});
+        return std::unexpected(ormel::error{"No application is set up to open " + std::string(scheme) + ": links"});
     }
     return failure(target, error ? error->message : "the default handler failed");
 }

@@ -33,9 +33,7 @@ struct sent_notification {
 constexpr const char* sent_key = "ormel-desktop-notification";
 
 // The engine's text, or none.
-const char* text_of(const char* text) {
-    return text != nullptr ? text : "";
-}
+const char* text_of(const char* text) { return text != nullptr ? text : ""; }
 
 sent_notification& sent_of(WebKitNotification* notification) {
     return *static_cast<sent_notification*>(g_object_get_data(G_OBJECT(notification), sent_key));
@@ -229,10 +227,10 @@ bool show_on_desktop(WebKitNotification* notification) {
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(id));
-    GVariant* call = g_variant_new("(susss^as@a{sv}i)", text_of(g_get_application_name()), replaces, id,
-                                   text_of(webkit_notification_get_title(notification)),
-                                   text_of(webkit_notification_get_body(notification)), actions,
-                                   g_variant_builder_end(&hints), -1);
+    GVariant* call =
+        g_variant_new("(susss^as@a{sv}i)", text_of(g_get_application_name()), replaces, id,
+                      text_of(webkit_notification_get_title(notification)),
+                      text_of(webkit_notification_get_body(notification)), actions, g_variant_builder_end(&hints), -1);
     auto* pending = new pending_notify{
         .state = state, .notification = gobject_ptr<WebKitNotification>::ref(notification), .tag = std::move(tag)};
     g_dbus_connection_call(state->bus.get(), service_name, service_path, service_interface, "Notify", call,

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 
 namespace ormel::host::gtk {
 namespace {
@@ -39,8 +39,7 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
         g_signal_handlers_disconnect_by_data(dialog, data);
         WebKitFileChooserRequest* request = state->request.get();
         const std::vector<std::string> paths =
-            response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog))
-                                            : std::vector<std::string>{};
+            response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog)) : std::vector<std::string>{};
         if (paths.empty()) {
             webkit_file_chooser_request_cancel(request);
             return;
@@ -58,13 +57,13 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
     return guarded(FALSE, [&]() -> gboolean {
         GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
         GtkWindow* parent = root != nullptr && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
-        auto dialog = gobject_ptr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
-            nullptr, parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+        auto dialog = gobject_ptr<GtkFileChooserNative>::adopt(
+            gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
         // Modal: the window waits until the dialog is closed. The input's accept filter is left
         // out on purpose, so every file can be chosen.
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
-        gtk_file_chooser_set_select_multiple(
-            GTK_FILE_CHOOSER(dialog.get()), webkit_file_chooser_request_get_select_multiple(request));
+        gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog.get()),
+                                             webkit_file_chooser_request_get_select_multiple(request));
         auto* state = new open_chooser{gobject_ptr<WebKitFileChooserRequest>::ref(request), dialog};
         g_signal_connect(dialog.get(), "response", G_CALLBACK(on_response), state);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));

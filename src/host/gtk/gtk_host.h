@@ -60,10 +60,10 @@ struct view_entry {
     /// The engine's own drop targets, taken off the view (which still refers to them): released
     /// after the view, so declared before it.
     std::vector<gobject_ptr<GtkEventController>> engine_drop_targets;
-    GtkWindow* native_window = nullptr;   // owned by GTK's toplevel list
-    GtkWidget* content_box = nullptr;     // the window's child that holds the view
+    GtkWindow* native_window = nullptr;  // owned by GTK's toplevel list
+    GtkWidget* content_box = nullptr;    // the window's child that holds the view
     window_reports reports;
-    WebKitWebView* view = nullptr;        // kept alive by view_ref
+    WebKitWebView* view = nullptr;  // kept alive by view_ref
     /// Our own reference: the window drops the view before it reports its destruction, and the
     /// view's handlers are disconnected only then.
     gobject_ptr<WebKitWebView> view_ref;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/gtk/gobject_ptr.h"
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 #include "menu/desktop_shortcut.h"
 #include "menu/menu.h"
 #include "menu/window_shortcuts.h"
@@ -403,7 +403,8 @@ void add_shortcuts(const gtk_host& host, GtkWindow* window, const menu::menu_bar
     gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
     for (const menu::window_shortcut& s : menu::window_shortcuts()) {
         const auto row = std::ranges::find(page_command_bindings, s.command, &page_command_binding::command);
-        if (row != page_command_bindings.end()) add_shortcut(controller, host.accelerator_text(s.keys), row->detailed_name);
+        if (row != page_command_bindings.end())
+            add_shortcut(controller, host.accelerator_text(s.keys), row->detailed_name);
     }
     std::vector<std::string> seen;
     for (const menu::submenu& sub : bar.submenus) {

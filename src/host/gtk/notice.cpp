@@ -3,8 +3,8 @@
 // the page keeps the focus and every click, and a new notice replaces the one shown.
 #include <string>
 
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 
 namespace ormel::host::gtk {
 namespace {
@@ -69,8 +69,8 @@ void gtk_host::show_notice(std::string_view window, std::string_view text) {
     view_entry* entry = find_by_window(window);
     if (entry == nullptr || entry->view == nullptr) return;
     GtkWidget* overlay = gtk_widget_get_parent(GTK_WIDGET(entry->view));
-    auto* slot = overlay != nullptr ? static_cast<notice_slot*>(g_object_get_data(G_OBJECT(overlay), notice_key))
-                                    : nullptr;
+    auto* slot =
+        overlay != nullptr ? static_cast<notice_slot*>(g_object_get_data(G_OBJECT(overlay), notice_key)) : nullptr;
     if (slot == nullptr) return;
     const std::string shown(text);
     gtk_label_set_text(GTK_LABEL(slot->label), shown.c_str());

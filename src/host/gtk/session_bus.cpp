@@ -90,7 +90,7 @@ choice choose(const environment_getter& environment, const socket_test& socket_e
 }
 
 bool socket_at(const std::string& path) {
-    struct stat st {};
+    struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host/gtk/gobject_ptr.h"
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 
 namespace ormel::host::gtk {
 
@@ -49,13 +49,13 @@ private:
     static void finish(WebKitURISchemeRequest* request, scheme_response response) {
         auto* bytes = new std::string(std::move(response.body));
         const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> body(
-            g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                       [](gpointer p) { delete static_cast<std::string*>(p); }, bytes),
+            g_bytes_new_with_free_func(
+                bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes),
             &g_bytes_unref);
         const auto length = static_cast<gint64>(g_bytes_get_size(body.get()));
         const auto stream = gobject_ptr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
-        const auto reply = gobject_ptr<WebKitURISchemeResponse>::adopt(
-            webkit_uri_scheme_response_new(stream.get(), length));
+        const auto reply =
+            gobject_ptr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
         webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
         // The type given as a content type is not visible to the page as a header, so it is set
         // both ways.
@@ -108,7 +108,8 @@ struct body_reading {
 
     void deliver() {
         if (failure) {
-            return receive(std::unexpected(error{std::string("the request body could not be read: ") + failure->message}));
+            return receive(
+                std::unexpected(error{std::string("the request body could not be read: ") + failure->message}));
         }
         receive(std::move(bytes));
     }
@@ -181,12 +182,13 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 std::expected<void, error> gtk_host::register_scheme(std::string scheme, scheme_options options,
                                                      scheme_handler handler) {
     WebKitWebContext* context = webkit_web_context_get_default();
-    auto& entry = *m_schemes.emplace_back(
-        std::make_unique<scheme_entry>(scheme_entry{this, scheme, std::move(handler)}));
+    auto& entry =
+        *m_schemes.emplace_back(std::make_unique<scheme_entry>(scheme_entry{this, scheme, std::move(handler)}));
     webkit_web_context_register_uri_scheme(context, entry.scheme.c_str(), &on_scheme_request, &entry, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     if (options.secure) webkit_security_manager_register_uri_scheme_as_secure(security, entry.scheme.c_str());
-    if (options.cors_enabled) webkit_security_manager_register_uri_scheme_as_cors_enabled(security, entry.scheme.c_str());
+    if (options.cors_enabled)
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, entry.scheme.c_str());
     return {};
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "host/gtk/channel_scripts.h"
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 #include "support/startup_trace.h"
 
 namespace ormel::host::gtk {
@@ -142,15 +142,15 @@ void on_channel_message(WebKitUserContentManager*, JSCValue* value, gpointer dat
     });
 }
 
-void add_script(WebKitUserContentManager* content, std::string_view source, bool main_frame_only,
-                const char* world) {
+void add_script(WebKitUserContentManager* content, std::string_view source, bool main_frame_only, const char* world) {
     const std::string text(source);
     const auto frames = main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
     WebKitUserScript* script =
         world == nullptr
-            ? webkit_user_script_new(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
-            : webkit_user_script_new_for_world(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                               world, nullptr, nullptr);
+            ? webkit_user_script_new(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                     nullptr)
+            : webkit_user_script_new_for_world(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -179,11 +179,9 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
         webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     auto policies = make_website_policies();
-    GObject* view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-                                                       "network-session", session,
-                                                       "user-content-manager", content.get(),
-                                                       "settings", settings.get(),
-                                                       "website-policies", policies.get(), nullptr));
+    GObject* view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
+                                                       "user-content-manager", content.get(), "settings",
+                                                       settings.get(), "website-policies", policies.get(), nullptr));
     if (view == nullptr) return std::unexpected(error{"the web view could not be created"});
     trace::stage("web view created");
 #ifdef ORMEL_STARTUP_TRACE
@@ -224,8 +222,8 @@ std::string gtk_host::current_url(std::string_view webview) {
 std::expected<void, error> gtk_host::evaluate_script(std::string_view webview, std::string script) {
     view_entry* entry = find_by_webview(webview);
     if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
-    webkit_web_view_evaluate_javascript(entry->view, script.data(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(entry->view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
     return {};
 }
 

@@ -2,8 +2,8 @@
 // does with responses, downloads, capture and notification requests (page_reports.cpp: what
 // the view says of its page). Script dialogs (alert, confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
 // never observed, so the window keeps its own.
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 
 namespace ormel::host::gtk {
 
@@ -45,8 +45,7 @@ enum class response_action { show_in_place, leave_page };
     return engine_can_show ? response_action::show_in_place : response_action::leave_page;
 }
 
-gboolean on_decide_response(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                            gpointer) {
+gboolean on_decide_response(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const bool can_show = webkit_response_policy_decision_is_mime_type_supported(response) != FALSE;
@@ -64,9 +63,7 @@ constexpr const char* downloads_cancelled_key = "ormel-downloads-cancelled";
 // Some downloads never pass a response decision (a[download], blob links, the PDF viewer's
 // save button); the session sees them all, and none ever reaches the disk.
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
-    guarded([&] {
-        webkit_download_cancel(download);
-    });
+    guarded([&] { webkit_download_cancel(download); });
 }
 
 // Connected once per session, whatever started the download.
@@ -100,9 +97,7 @@ void cancel_all_downloads(WebKitNetworkSession* session) {
 }
 
 void on_notification_clicked(WebKitNotification*, gpointer window) {
-    guarded([&] {
-        gtk_window_present(GTK_WINDOW(window));
-    });
+    guarded([&] { gtk_window_present(GTK_WINDOW(window)); });
 }
 
 // The notification goes to the desktop's notification service, and a click on it to the page;
@@ -112,8 +107,8 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
     return guarded(FALSE, [&] {
         const auto& entry = *static_cast<const view_entry*>(data);
         if (entry.native_window != nullptr) {
-            g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked),
-                                    entry.native_window, G_CONNECT_DEFAULT);
+            g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked), entry.native_window,
+                                    G_CONNECT_DEFAULT);
         }
         return show_on_desktop(notification) ? TRUE : FALSE;
     });
@@ -128,9 +123,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
                     return ask_media_callback(entry, view, WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
                 }) == permission_decision::grant;
     } else if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
-        grant = guarded(permission_decision::deny, [&] {
-                    return ask_notification_callback(entry, view);
-                }) == permission_decision::grant;
+        grant = guarded(permission_decision::deny, [&] { return ask_notification_callback(entry, view); }) ==
+                permission_decision::grant;
     } else {
         return FALSE;
     }

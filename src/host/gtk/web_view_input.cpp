@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 
 // Xlib last: its macros (None, Status, Bool...) would clash with the headers above.
 #include <gdk/x11/gdkx.h>
@@ -57,8 +57,7 @@ graphene_point_t view_origin_on_screen(GtkWidget* view) {
                                static_cast<float>(root_y / scale + surface_y + in_native.y));
 }
 
-void report_history_button(GtkGestureClick* gesture, bool pressed, int n_press, double x, double y,
-                           view_entry& entry) {
+void report_history_button(GtkGestureClick* gesture, bool pressed, int n_press, double x, double y, view_entry& entry) {
     const guint number = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
     if (number != back_button && number != forward_button) {
         // Every other button is the engine's.

@@ -1,8 +1,8 @@
 // Native windows: creation, the content-area size, centring, and the window-state requests.
 #include <algorithm>
 
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 #include "support/startup_trace.h"
 
 // Xlib last: its macros (None, Status, Bool...) would clash with the headers above.
@@ -94,11 +94,11 @@ void on_first_frame(GdkFrameClock* clock, gpointer) {
 void on_map([[maybe_unused]] GtkWidget* widget, gpointer) {
     guarded([&] {
         trace::stage("window mapped");
-    #ifdef ORMEL_STARTUP_TRACE
+#ifdef ORMEL_STARTUP_TRACE
         if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
             g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_frame), nullptr);
         }
-    #endif
+#endif
     });
 }
 
@@ -143,8 +143,7 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
     }
     gtk_window_set_child(GTK_WINDOW(window), make_content_box(entry, wrap_for_notices(GTK_WIDGET(view))));
 
-    gtk_window_set_default_size(GTK_WINDOW(window), entry.window.inner_size.width,
-                                entry.window.inner_size.height);
+    gtk_window_set_default_size(GTK_WINDOW(window), entry.window.inner_size.width, entry.window.inner_size.height);
     g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), &entry);
     g_signal_connect(window, "map", G_CALLBACK(on_map), &entry);
     g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), &entry);

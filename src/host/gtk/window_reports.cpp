@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/gtk/guarded.h"
 #include "host/gtk/gtk_host.h"
+#include "host/gtk/guarded.h"
 
 // Xlib last: its macros (None, Status, Bool...) would clash with the headers above.
 #include <gdk/x11/gdkx.h>
@@ -65,7 +65,8 @@ static void ormel_content_box_measure(GtkWidget* widget, GtkOrientation orientat
 }
 
 static void ormel_content_box_size_allocate(GtkWidget* widget, int width, int height, int baseline) {
-    if (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_allocate(child, width, height, baseline, nullptr);
+    if (GtkWidget* child = gtk_widget_get_first_child(widget))
+        gtk_widget_allocate(child, width, height, baseline, nullptr);
     auto* box = reinterpret_cast<OrmelContentBox*>(widget);
     if (box->entry != nullptr) ormel::host::gtk::guarded([box] { ormel::host::gtk::report_size(*box->entry); });
 }

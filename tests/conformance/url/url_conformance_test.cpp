@@ -45,28 +45,25 @@ struct conformance_case {
 // The parsed data files live for the whole run; cases point into them. Kept out of static
 // destruction on purpose: each test process would otherwise spend more time freeing the
 // documents than running its case.
-std::deque<json>& documents()
-{
+std::deque<json>& documents() {
     static auto* store = new std::deque<json>();
     return *store;
 }
 
 // How gtest shows a case in its messages: where it comes from and its input.
-void PrintTo(const conformance_case& c, std::ostream* os)
-{
-    *os << c.file << ":" << c.index << " " << c.data().value("input", json()).dump(-1, ' ', true, json::error_handler_t::replace);
+void PrintTo(const conformance_case& c, std::ostream* os) {
+    *os << c.file << ":" << c.index << " "
+        << c.data().value("input", json()).dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
 // "c<index>", then up to 40 characters of the input that a test name can hold.
-std::string case_name(std::size_t index, std::string_view input)
-{
+std::string case_name(std::size_t index, std::string_view input) {
     char number[16];
     std::snprintf(number, sizeof number, "c%04zu", index);
     return ormel::test_support::row_name_from(number, input, 40);
 }
 
-int hex_digit(char c)
-{
+int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -74,8 +71,7 @@ int hex_digit(char c)
 }
 
 // The code unit of a "\uXXXX" escape at `at`, or -1.
-long escaped_unit(const std::string& text, std::size_t at)
-{
+long escaped_unit(const std::string& text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
     long unit = 0;
     for (std::size_t i = at + 2; i < at + 6; ++i) {
@@ -88,8 +84,7 @@ long escaped_unit(const std::string& text, std::size_t at)
 
 // Some inputs hold lone UTF-16 surrogates, which a UTF-8 string cannot carry: the page's
 // conversion to UTF-8 gives U+FFFD for each, and so does this.
-std::string replace_lone_surrogates(std::string text)
-{
+std::string replace_lone_surrogates(std::string text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '\\') continue;
         if (text[i + 1] != 'u') {
@@ -111,15 +106,14 @@ std::string replace_lone_surrogates(std::string text)
 }
 
 // The cases of one data file, or one placeholder case when the file cannot be read.
-std::vector<conformance_case> load(const std::string& file)
-{
+std::vector<conformance_case> load(const std::string& file) {
     std::ifstream stream(data_dir / file);
     const bool opened = stream.is_open();
     std::ostringstream buffer;
     if (opened) buffer << stream.rdbuf();
     const std::string text = std::move(buffer).str();
-    auto& document = documents().emplace_back(
-        opened ? json::parse(replace_lone_surrogates(text), nullptr, false) : json(json::value_t::discarded));
+    auto& document = documents().emplace_back(opened ? json::parse(replace_lone_surrogates(text), nullptr, false)
+                                                     : json(json::value_t::discarded));
     if (document.is_discarded() || !document.is_array()) {
         document = json{{"missing", (data_dir / file).string()}};
         return {conformance_case{file, 0, &document, "data_missing"}};
@@ -134,8 +128,7 @@ std::vector<conformance_case> load(const std::string& file)
 }
 
 // "<file>:<index>" -> reason, from known_failures.txt.
-const std::map<std::string, std::string>& known_failures()
-{
+const std::map<std::string, std::string>& known_failures() {
     static const auto table = [] {
         std::map<std::string, std::string> entries;
         std::ifstream stream(ORMEL_URL_KNOWN_FAILURES);
@@ -160,16 +153,14 @@ struct tally {
     std::size_t run = 0;
     std::size_t passed = 0;
 };
-std::map<std::string, tally>& tallies()
-{
+std::map<std::string, tally>& tallies() {
     static std::map<std::string, tally> table;
     return table;
 }
 
 class summary_environment : public ::testing::Environment {
 public:
-    void TearDown() override
-    {
+    void TearDown() override {
         for (const auto& [file, t] : tallies()) {
             if (t.run == t.total && t.total > 0) std::printf("%s: %zu/%zu passed\n", file.c_str(), t.passed, t.total);
         }
@@ -178,8 +169,7 @@ public:
 };
 [[maybe_unused]] auto* const summary = ::testing::AddGlobalTestEnvironment(new summary_environment);
 
-std::vector<conformance_case> load_counted(const std::string& file)
-{
+std::vector<conformance_case> load_counted(const std::string& file) {
     auto cases = load(file);
     tallies()[file].total = cases.size();
     return cases;
@@ -188,8 +178,7 @@ std::vector<conformance_case> load_counted(const std::string& file)
 using problems = std::vector<std::string>;
 
 // Reports the case's problems: as failures, or as a skip when the case is a known failure.
-void settle(const conformance_case& c, const problems& found)
-{
+void settle(const conformance_case& c, const problems& found) {
     auto& t = tallies()[c.file];
     ++t.run;
     if (found.empty()) ++t.passed;
@@ -206,25 +195,20 @@ void settle(const conformance_case& c, const problems& found)
     for (const auto& p : found) ADD_FAILURE() << p;
 }
 
-void expect_equal(problems& found, std::string_view what, std::string_view actual, std::string_view expected)
-{
+void expect_equal(problems& found, std::string_view what, std::string_view actual, std::string_view expected) {
     if (actual != expected) {
         found.push_back(std::string(what) + ": got \"" + std::string(actual) + "\", expected \"" +
                         std::string(expected) + "\"");
     }
 }
 
-bool skip_if_missing(const conformance_case& c)
-{
-    return c.data().contains("missing");
-}
+bool skip_if_missing(const conformance_case& c) { return c.data().contains("missing"); }
 
 // --- urltestdata.json ------------------------------------------------------------------------
 
 class url_test_data : public ::testing::TestWithParam<conformance_case> {};
 
-problems check_url_case(const json& data)
-{
+problems check_url_case(const json& data) {
     problems found;
     const std::string input = data.at("input");
     const bool has_base = data.contains("base") && data.at("base").is_string();
@@ -253,14 +237,14 @@ problems check_url_case(const json& data)
     if (data.contains("origin")) expect_equal(found, "origin", parsed->origin(), data.at("origin").get<std::string>());
     if (data.contains("searchParams")) {
         const auto& query = parsed->record().query;
-        const auto params = ormel::url::serialize_form_urlencoded(ormel::url::parse_form_urlencoded(query.value_or("")));
+        const auto params =
+            ormel::url::serialize_form_urlencoded(ormel::url::parse_form_urlencoded(query.value_or("")));
         expect_equal(found, "searchParams", params, data.at("searchParams").get<std::string>());
     }
     return found;
 }
 
-TEST_P(url_test_data, parses_as_expected)
-{
+TEST_P(url_test_data, parses_as_expected) {
     const auto& c = GetParam();
     if (skip_if_missing(c)) GTEST_SKIP() << "conformance data not found: " << c.data().at("missing");
     settle(c, check_url_case(c.data()));
@@ -271,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(wpt, url_test_data, ::testing::ValuesIn(load_counted("u
 // --- toascii.json and IdnaTestV2.json --------------------------------------------------------
 
 // The host of "https://<input>/x", as a page would see it.
-problems check_to_ascii_case(const json& data)
-{
+problems check_to_ascii_case(const json& data) {
     problems found;
     const std::string input = data.at("input");
     const auto parsed = url::parse("https://" + input + "/x");
@@ -293,8 +276,7 @@ problems check_to_ascii_case(const json& data)
 
 class to_ascii : public ::testing::TestWithParam<conformance_case> {};
 
-TEST_P(to_ascii, host_as_expected)
-{
+TEST_P(to_ascii, host_as_expected) {
     const auto& c = GetParam();
     if (skip_if_missing(c)) GTEST_SKIP() << "conformance data not found: " << c.data().at("missing");
     settle(c, check_to_ascii_case(c.data()));
@@ -304,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(wpt, to_ascii, ::testing::ValuesIn(load_counted("toasci
 
 class idna_test_v2 : public ::testing::TestWithParam<conformance_case> {};
 
-TEST_P(idna_test_v2, host_as_expected)
-{
+TEST_P(idna_test_v2, host_as_expected) {
     const auto& c = GetParam();
     if (skip_if_missing(c)) GTEST_SKIP() << "conformance data not found: " << c.data().at("missing");
     settle(c, check_to_ascii_case(c.data()));
@@ -318,8 +299,7 @@ INSTANTIATE_TEST_SUITE_P(wpt, idna_test_v2, ::testing::ValuesIn(load_counted("Id
 class percent_encoding : public ::testing::TestWithParam<conformance_case> {};
 
 // A query and a fragment both carry the input; a UTF-8 page encodes both the same way.
-problems check_percent_encoding_case(const json& data)
-{
+problems check_percent_encoding_case(const json& data) {
     problems found;
     const std::string input = data.at("input");
     const auto& outputs = data.at("output");
@@ -335,8 +315,7 @@ problems check_percent_encoding_case(const json& data)
     return found;
 }
 
-std::vector<conformance_case> load_utf8_percent_cases()
-{
+std::vector<conformance_case> load_utf8_percent_cases() {
     std::vector<conformance_case> cases;
     for (auto& c : load("percent-encoding.json")) {
         if (skip_if_missing(c) || c.data().at("output").contains("utf-8")) cases.push_back(std::move(c));
@@ -345,8 +324,7 @@ std::vector<conformance_case> load_utf8_percent_cases()
     return cases;
 }
 
-TEST_P(percent_encoding, utf8_query_and_fragment)
-{
+TEST_P(percent_encoding, utf8_query_and_fragment) {
     const auto& c = GetParam();
     if (skip_if_missing(c)) GTEST_SKIP() << "conformance data not found: " << c.data().at("missing");
     settle(c, check_percent_encoding_case(c.data()));

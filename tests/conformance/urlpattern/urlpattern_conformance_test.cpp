@@ -32,18 +32,21 @@ const std::string data_path = std::string(ORMEL_TESTDATA_DIR) + "/wpt/urlpattern
 
 // Script strings are UTF-16, and the URL Pattern API converts lone surrogates to U+FFFD; JSON
 // readers refuse lone surrogate escapes, so they are converted the same way before parsing.
-std::string replace_lone_surrogates(const std::string& text)
-{
+std::string replace_lone_surrogates(const std::string& text) {
     auto unit_at = [&](std::size_t i) -> std::optional<unsigned> {
         if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return std::nullopt;
         unsigned value = 0;
         for (std::size_t k = i + 2; k < i + 6; ++k) {
             const char c = text[k];
             value *= 16;
-            if (c >= '0' && c <= '9') value += c - '0';
-            else if (c >= 'a' && c <= 'f') value += c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') value += c - 'A' + 10;
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                value += c - '0';
+            else if (c >= 'a' && c <= 'f')
+                value += c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                value += c - 'A' + 10;
+            else
+                return std::nullopt;
         }
         return value;
     };
@@ -83,8 +86,7 @@ struct entry {
     json data;
 };
 
-std::vector<entry> load_entries()
-{
+std::vector<entry> load_entries() {
     std::ifstream in(data_path);
     if (!in) return {};
     std::stringstream text;
@@ -98,14 +100,12 @@ std::vector<entry> load_entries()
     return entries;
 }
 
-const std::vector<entry>& entries()
-{
+const std::vector<entry>& entries() {
     static const std::vector<entry> loaded = load_entries();
     return loaded;
 }
 
-std::map<std::size_t, std::string> load_known_failures()
-{
+std::map<std::size_t, std::string> load_known_failures() {
     std::map<std::size_t, std::string> known;
     std::ifstream in(ORMEL_URLPATTERN_KNOWN_FAILURES);
     std::string line;
@@ -118,8 +118,7 @@ std::map<std::size_t, std::string> load_known_failures()
     return known;
 }
 
-const std::map<std::size_t, std::string>& known_failures()
-{
+const std::map<std::size_t, std::string>& known_failures() {
     static const auto known = load_known_failures();
     return known;
 }
@@ -135,8 +134,7 @@ constexpr std::array<std::pair<url_component, const char*>, 8> components = {{
     {url_component::hash, "hash"},
 }};
 
-url_pattern_init init_from(const json& object)
-{
+url_pattern_init init_from(const json& object) {
     url_pattern_init init;
     for (const auto& [component, name] : components) {
         if (object.contains(name) && object[name].is_string()) init[component] = object[name].get<std::string>();
@@ -148,8 +146,7 @@ url_pattern_init init_from(const json& object)
 
 // The constructor call an entry's `pattern` array stands for; absent when the call throws for a
 // reason of argument conversion.
-std::expected<url_pattern, ormel::url::pattern_error> construct(const json& args)
-{
+std::expected<url_pattern, ormel::url::pattern_error> construct(const json& args) {
     using ormel::url::pattern_error;
     ormel::url::url_pattern_options options;
     std::optional<std::string> base;
@@ -172,8 +169,7 @@ std::expected<url_pattern, ormel::url::pattern_error> construct(const json& args
 
 // What the harness expects a component's pattern string to be when expected_obj leaves it out
 // (the harness's rule, which the data's README states without the exactly-empty case).
-std::string implied_pattern(const json& data, url_component component, const char* name)
-{
+std::string implied_pattern(const json& data, url_component component, const char* name) {
     const json& args = data["pattern"];
     static const std::map<std::string, std::vector<std::string>> earlier = {
         {"protocol", {}},
@@ -192,8 +188,7 @@ std::string implied_pattern(const json& data, url_component component, const cha
         }
     }
     const bool init = !args.empty() && args[0].is_object();
-    if (init && args[0].contains(name) && args[0][name].is_string() &&
-        !args[0][name].get<std::string>().empty()) {
+    if (init && args[0].contains(name) && args[0][name].is_string() && !args[0][name].get<std::string>().empty()) {
         return args[0][name].get<std::string>();
     }
     if (init) {
@@ -210,13 +205,13 @@ std::string implied_pattern(const json& data, url_component component, const cha
         const auto base = ormel::url::url::parse(*base_text);
         if (base) {
             switch (component) {
-            case url_component::protocol: return std::string(base->scheme());
-            case url_component::hostname: return base->hostname();
-            case url_component::port: return base->port();
-            case url_component::pathname: return base->pathname();
-            case url_component::search: return base->search().empty() ? "" : base->search().substr(1);
-            case url_component::hash: return base->hash().empty() ? "" : base->hash().substr(1);
-            default: break;
+                case url_component::protocol: return std::string(base->scheme());
+                case url_component::hostname: return base->hostname();
+                case url_component::port: return base->port();
+                case url_component::pathname: return base->pathname();
+                case url_component::search: return base->search().empty() ? "" : base->search().substr(1);
+                case url_component::hash: return base->hash().empty() ? "" : base->hash().substr(1);
+                default: break;
             }
         }
     }
@@ -225,8 +220,7 @@ std::string implied_pattern(const json& data, url_component component, const cha
 
 using match_outcome = std::expected<ormel::url::pattern_match, ormel::url::pattern_error>;
 
-match_outcome run_exec(const url_pattern& pattern, const json& inputs)
-{
+match_outcome run_exec(const url_pattern& pattern, const json& inputs) {
     using ormel::url::pattern_error;
     if (inputs.empty()) return pattern.exec(url_pattern_init{});
     if (inputs[0].is_string()) {
@@ -238,8 +232,7 @@ match_outcome run_exec(const url_pattern& pattern, const json& inputs)
     return pattern.exec(init_from(inputs[0]));
 }
 
-bool contains(const json& list, const char* name)
-{
+bool contains(const json& list, const char* name) {
     if (!list.is_array()) return false;
     for (const auto& item : list) {
         if (item.is_string() && item.get<std::string>() == name) return true;
@@ -248,8 +241,7 @@ bool contains(const json& list, const char* name)
 }
 
 // Runs one entry; returns the first difference, or nothing when the entry passes.
-std::optional<std::string> evaluate(const json& data)
-{
+std::optional<std::string> evaluate(const json& data) {
     const json& args = data["pattern"];
     const auto pattern = construct(args);
     const json expected_obj = data.value("expected_obj", json::object());
@@ -260,11 +252,14 @@ std::optional<std::string> evaluate(const json& data)
     if (!pattern) return "construction failed: " + pattern.error().message;
 
     const json empty_list = json::array();
-    const json& exactly_empty = data.contains("exactly_empty_components") ? data["exactly_empty_components"] : empty_list;
+    const json& exactly_empty =
+        data.contains("exactly_empty_components") ? data["exactly_empty_components"] : empty_list;
     for (const auto& [component, name] : components) {
         std::string expected;
-        if (expected_obj.is_object() && expected_obj.contains(name)) expected = expected_obj[name].get<std::string>();
-        else expected = implied_pattern(data, component, name);
+        if (expected_obj.is_object() && expected_obj.contains(name))
+            expected = expected_obj[name].get<std::string>();
+        else
+            expected = implied_pattern(data, component, name);
         const auto actual = pattern->component_pattern(component);
         if (actual != expected) {
             return std::string("pattern of ") + name + " is '" + std::string(actual) + "', expected '" + expected + "'";
@@ -288,7 +283,8 @@ std::optional<std::string> evaluate(const json& data)
     const auto& result = **outcome;
 
     const json& expected_inputs = expected_match.contains("inputs") ? expected_match["inputs"] : inputs;
-    const json call_inputs = expected_inputs.empty() && inputs.empty() ? json::array({json::object()}) : expected_inputs;
+    const json call_inputs =
+        expected_inputs.empty() && inputs.empty() ? json::array({json::object()}) : expected_inputs;
     if (result.inputs.size() != call_inputs.size()) return "result.inputs has the wrong length";
     for (std::size_t i = 0; i < result.inputs.size(); ++i) {
         const auto& actual = result.inputs[i];
@@ -307,7 +303,8 @@ std::optional<std::string> evaluate(const json& data)
             const json& c = expected_match[name];
             want_input = c["input"].get<std::string>();
             for (const auto& [key, value] : c["groups"].items()) {
-                want_groups[key] = value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
+                want_groups[key] =
+                    value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
             }
         } else if (!contains(exactly_empty, name)) {
             want_groups["0"] = "";
@@ -322,8 +319,7 @@ std::optional<std::string> evaluate(const json& data)
 }
 
 // "entry_<index>", then as much of the pattern as a test name can hold, 56 characters in all.
-std::string entry_name(const testing::TestParamInfo<entry>& info)
-{
+std::string entry_name(const testing::TestParamInfo<entry>& info) {
     char number[16];
     std::snprintf(number, sizeof number, "entry_%03zu", info.param.index);
     const std::string head = number;
@@ -332,8 +328,7 @@ std::string entry_name(const testing::TestParamInfo<entry>& info)
 
 class urlpatterntestdata : public testing::TestWithParam<entry> {};
 
-TEST_P(urlpatterntestdata, entry)
-{
+TEST_P(urlpatterntestdata, entry) {
     const auto& e = GetParam();
     const auto failure = evaluate(e.data);
     const auto known = known_failures().find(e.index);
@@ -348,8 +343,7 @@ TEST_P(urlpatterntestdata, entry)
 INSTANTIATE_TEST_SUITE_P(wpt, urlpatterntestdata, testing::ValuesIn(entries()), entry_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(urlpatterntestdata);
 
-TEST(urlpatterntestdata_summary, prints_pass_count)
-{
+TEST(urlpatterntestdata_summary, prints_pass_count) {
     if (entries().empty()) GTEST_SKIP() << "conformance data not found at " << data_path;
     std::size_t passed = 0;
     for (const auto& e : entries()) passed += evaluate(e.data).has_value() ? 0 : 1;
@@ -360,8 +354,7 @@ TEST(urlpatterntestdata_summary, prints_pass_count)
     EXPECT_EQ(entries().size() - passed, known_failures().size());
 }
 
-TEST(urlpatterntestdata_summary, data_is_present)
-{
+TEST(urlpatterntestdata_summary, data_is_present) {
     std::ifstream in(data_path);
     if (!in) GTEST_SKIP() << "conformance data not found at " << data_path;
     EXPECT_FALSE(entries().empty()) << data_path << " holds no entries";
@@ -369,8 +362,7 @@ TEST(urlpatterntestdata_summary, data_is_present)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

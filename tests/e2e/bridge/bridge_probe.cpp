@@ -174,17 +174,30 @@ int main(int argc, char** argv) {
         });
         if (!zoom_hotkeys) return;
         builder.set_setup([start = *start](shell::app& app) -> std::expected<void, error> {
-            auto made = app.create_webview_window(
-                {.label = "main", .title = "Ormel Coaching", .inner_size = {900, 600}, .min_inner_size = {},
-                 .max_inner_size = {}, .resizable = true, .centered = true, .focused = true},
-                {.label = "main", .url = std::string(start.href()), .scripts = {}, .on_navigation = {},
-                 .on_new_window = {}, .on_media_request = {},
-                 .on_notification_request = {}, .on_channel_message = {}, .on_document_started = {},
-                 .on_process_ended = {}, .on_load_failed = {}, .on_network_changed = {},
-                 .on_user_navigation = {},
-                 .on_history_button = {},
-                 .on_drag = {}},
-                {.https_scheme = false, .zoom_hotkeys = true});
+            auto made = app.create_webview_window({.label = "main",
+                                                   .title = "Ormel Coaching",
+                                                   .inner_size = {900, 600},
+                                                   .min_inner_size = {},
+                                                   .max_inner_size = {},
+                                                   .resizable = true,
+                                                   .centered = true,
+                                                   .focused = true},
+                                                  {.label = "main",
+                                                   .url = std::string(start.href()),
+                                                   .scripts = {},
+                                                   .on_navigation = {},
+                                                   .on_new_window = {},
+                                                   .on_media_request = {},
+                                                   .on_notification_request = {},
+                                                   .on_channel_message = {},
+                                                   .on_document_started = {},
+                                                   .on_process_ended = {},
+                                                   .on_load_failed = {},
+                                                   .on_network_changed = {},
+                                                   .on_user_navigation = {},
+                                                   .on_history_button = {},
+                                                   .on_drag = {}},
+                                                  {.https_scheme = false, .zoom_hotkeys = true});
             if (!made) return std::unexpected(made.error());
             return {};
         });

@@ -17,26 +17,26 @@
 #include <stdio.h>
 #include <string.h>
 
-static char **items;
+static char** items;
 static int item_count;
-static const char *mode;
+static const char* mode;
 
-static void say(const char *line) {
+static void say(const char* line) {
     fputs(line, stdout);
     fputc('\n', stdout);
     fflush(stdout);
 }
 
-static const char *action_name(GdkDragAction action) {
+static const char* action_name(GdkDragAction action) {
     return action == GDK_ACTION_COPY ? "copy" : action == 0 ? "none" : "other";
 }
 
-static GdkContentProvider *offer_files(void) {
-    GSList *files = NULL;
+static GdkContentProvider* offer_files(void) {
+    GSList* files = NULL;
     for (int i = item_count - 1; i >= 0; --i) files = g_slist_prepend(files, g_file_new_for_path(items[i]));
-    GdkFileList *list = gdk_file_list_new_from_list(files);
+    GdkFileList* list = gdk_file_list_new_from_list(files);
     g_slist_free_full(files, g_object_unref);
-    GdkContentProvider *provider = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
+    GdkContentProvider* provider = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
     g_boxed_free(GDK_TYPE_FILE_LIST, list);
     return provider;
 }
@@ -54,56 +54,55 @@ typedef struct {
 GType held_files_get_type(void);
 G_DEFINE_TYPE(HeldFiles, held_files, GDK_TYPE_CONTENT_PROVIDER)
 
-static GList *requests; /* GTasks, each with the stream to write to */
+static GList* requests; /* GTasks, each with the stream to write to */
 
-static char *uri_list(void) {
-    GString *list = g_string_new(NULL);
+static char* uri_list(void) {
+    GString* list = g_string_new(NULL);
     for (int i = 0; i < item_count; ++i) {
-        char *uri = g_filename_to_uri(items[i], NULL, NULL);
+        char* uri = g_filename_to_uri(items[i], NULL, NULL);
         g_string_append_printf(list, "%s\r\n", uri);
         g_free(uri);
     }
     return g_string_free(list, FALSE);
 }
 
-static GdkContentFormats *held_ref_formats(GdkContentProvider *provider) {
+static GdkContentFormats* held_ref_formats(GdkContentProvider* provider) {
     (void)provider;
-    const char *types[] = {"text/uri-list"};
+    const char* types[] = {"text/uri-list"};
     return gdk_content_formats_new(types, 1);
 }
 
-static void held_write_mime_type_async(GdkContentProvider *provider, const char *mime_type, GOutputStream *stream,
-                                       int priority, GCancellable *cancellable, GAsyncReadyCallback callback,
+static void held_write_mime_type_async(GdkContentProvider* provider, const char* mime_type, GOutputStream* stream,
+                                       int priority, GCancellable* cancellable, GAsyncReadyCallback callback,
                                        gpointer data) {
-    (void)mime_type; (void)priority;
-    GTask *task = g_task_new(provider, cancellable, callback, data);
+    (void)mime_type;
+    (void)priority;
+    GTask* task = g_task_new(provider, cancellable, callback, data);
     g_task_set_task_data(task, g_object_ref(stream), g_object_unref);
     requests = g_list_append(requests, task);
     say("asked");
 }
 
-static gboolean held_write_mime_type_finish(GdkContentProvider *provider, GAsyncResult *result, GError **error) {
+static gboolean held_write_mime_type_finish(GdkContentProvider* provider, GAsyncResult* result, GError** error) {
     (void)provider;
     return g_task_propagate_boolean(G_TASK(result), error);
 }
 
-static void held_files_class_init(HeldFilesClass *klass) {
-    GdkContentProviderClass *provider = GDK_CONTENT_PROVIDER_CLASS(klass);
+static void held_files_class_init(HeldFilesClass* klass) {
+    GdkContentProviderClass* provider = GDK_CONTENT_PROVIDER_CLASS(klass);
     provider->ref_formats = held_ref_formats;
     provider->write_mime_type_async = held_write_mime_type_async;
     provider->write_mime_type_finish = held_write_mime_type_finish;
 }
 
-static void held_files_init(HeldFiles *self) {
-    (void)self;
-}
+static void held_files_init(HeldFiles* self) { (void)self; }
 
 static void answer_requests(void) {
-    char *list = uri_list();
-    for (GList *l = requests; l != NULL; l = l->next) {
-        GTask *task = l->data;
-        GError *error = NULL;
-        GOutputStream *stream = g_task_get_task_data(task);
+    char* list = uri_list();
+    for (GList* l = requests; l != NULL; l = l->next) {
+        GTask* task = l->data;
+        GError* error = NULL;
+        GOutputStream* stream = g_task_get_task_data(task);
         if (g_output_stream_write_all(stream, list, strlen(list), NULL, NULL, &error) &&
             g_output_stream_close(stream, NULL, &error)) {
             g_task_return_boolean(task, TRUE);
@@ -120,10 +119,10 @@ static void answer_requests(void) {
 
 /* ---- what the drag offers ---- */
 
-static GdkContentProvider *offer_link(void) {
-    char *uri_list = g_strconcat(items[0], "\r\n", NULL);
-    GBytes *bytes = g_bytes_new_take(uri_list, strlen(uri_list));
-    GdkContentProvider *both[2] = {
+static GdkContentProvider* offer_link(void) {
+    char* uri_list = g_strconcat(items[0], "\r\n", NULL);
+    GBytes* bytes = g_bytes_new_take(uri_list, strlen(uri_list));
+    GdkContentProvider* both[2] = {
         gdk_content_provider_new_for_bytes("text/uri-list", bytes),
         gdk_content_provider_new_typed(G_TYPE_STRING, items[0]),
     };
@@ -131,43 +130,53 @@ static GdkContentProvider *offer_link(void) {
     return gdk_content_provider_new_union(both, 2);
 }
 
-static GdkContentProvider *on_prepare(GtkDragSource *source, double x, double y, gpointer data) {
-    (void)source; (void)x; (void)y; (void)data;
+static GdkContentProvider* on_prepare(GtkDragSource* source, double x, double y, gpointer data) {
+    (void)source;
+    (void)x;
+    (void)y;
+    (void)data;
     if (strcmp(mode, "files") == 0) return offer_files();
     if (strcmp(mode, "held") == 0) return g_object_new(held_files_get_type(), NULL);
     if (strcmp(mode, "link") == 0) return offer_link();
     return gdk_content_provider_new_typed(G_TYPE_STRING, items[0]);
 }
 
-static void on_selected_action(GObject *drag, GParamSpec *spec, gpointer data) {
-    (void)spec; (void)data;
+static void on_selected_action(GObject* drag, GParamSpec* spec, gpointer data) {
+    (void)spec;
+    (void)data;
     char line[32];
     snprintf(line, sizeof line, "action %s", action_name(gdk_drag_get_selected_action(GDK_DRAG(drag))));
     say(line);
 }
 
-static void on_drag_begin(GtkDragSource *source, GdkDrag *drag, gpointer data) {
-    (void)source; (void)data;
+static void on_drag_begin(GtkDragSource* source, GdkDrag* drag, gpointer data) {
+    (void)source;
+    (void)data;
     g_signal_connect(drag, "notify::selected-action", G_CALLBACK(on_selected_action), NULL);
     say("begin");
 }
 
-static gboolean on_drag_cancel(GtkDragSource *source, GdkDrag *drag, GdkDragCancelReason reason, gpointer data) {
-    (void)source; (void)drag; (void)reason; (void)data;
+static gboolean on_drag_cancel(GtkDragSource* source, GdkDrag* drag, GdkDragCancelReason reason, gpointer data) {
+    (void)source;
+    (void)drag;
+    (void)reason;
+    (void)data;
     say("cancel");
     return FALSE;
 }
 
-static void on_drag_end(GtkDragSource *source, GdkDrag *drag, gboolean delete_data, gpointer data) {
-    (void)source; (void)delete_data; (void)data;
+static void on_drag_end(GtkDragSource* source, GdkDrag* drag, gboolean delete_data, gpointer data) {
+    (void)source;
+    (void)delete_data;
+    (void)data;
     char line[32];
     snprintf(line, sizeof line, "end %s", action_name(gdk_drag_get_selected_action(drag)));
     say(line);
 }
 
-static gboolean on_input(GIOChannel *channel, GIOCondition condition, gpointer loop) {
+static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer loop) {
     (void)condition;
-    char *line = NULL;
+    char* line = NULL;
     if (g_io_channel_read_line(channel, &line, NULL, NULL, NULL) == G_IO_STATUS_NORMAL) {
         if (strcmp(line, "answer\n") == 0) answer_requests();
         g_free(line);
@@ -177,12 +186,12 @@ static gboolean on_input(GIOChannel *channel, GIOCondition condition, gpointer l
     return G_SOURCE_REMOVE;
 }
 
-static void on_close(GtkWindow *window, gpointer loop) {
+static void on_close(GtkWindow* window, gpointer loop) {
     (void)window;
     g_main_loop_quit(loop);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 3 || (strcmp(argv[1], "files") != 0 && strcmp(argv[1], "held") != 0 && strcmp(argv[1], "link") != 0 &&
                      strcmp(argv[1], "text") != 0)) {
         fprintf(stderr, "usage: %s files PATH... | held PATH... | link URI | text TEXT\n", argv[0]);
@@ -192,13 +201,13 @@ int main(int argc, char **argv) {
     items = argv + 2;
     item_count = argc - 2;
     gtk_init();
-    GMainLoop *loop = g_main_loop_new(NULL, FALSE);
+    GMainLoop* loop = g_main_loop_new(NULL, FALSE);
 
-    GtkWidget *window = gtk_window_new();
+    GtkWidget* window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window), "drag source");
     gtk_window_set_default_size(GTK_WINDOW(window), 240, 240);
-    GtkWidget *label = gtk_label_new(mode);
-    GtkDragSource *source = gtk_drag_source_new();
+    GtkWidget* label = gtk_label_new(mode);
+    GtkDragSource* source = gtk_drag_source_new();
     gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
     g_signal_connect(source, "prepare", G_CALLBACK(on_prepare), NULL);
     g_signal_connect(source, "drag-begin", G_CALLBACK(on_drag_begin), NULL);
@@ -208,7 +217,7 @@ int main(int argc, char **argv) {
     gtk_window_set_child(GTK_WINDOW(window), label);
     g_signal_connect(window, "close-request", G_CALLBACK(on_close), loop);
 
-    GIOChannel *input = g_io_channel_unix_new(0);
+    GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, G_IO_IN | G_IO_HUP | G_IO_ERR, on_input, loop);
     g_io_channel_unref(input);
 

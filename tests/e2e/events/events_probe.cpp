@@ -26,8 +26,8 @@ using namespace ormel;
     std::exit(2);
 }
 
-constexpr std::array<std::string_view, 4> granted{"plugin:event|listen", "plugin:event|unlisten",
-                                                  "plugin:event|emit", "plugin:event|emit_to"};
+constexpr std::array<std::string_view, 4> granted{"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
+                                                  "plugin:event|emit_to"};
 
 // The compiled-in catalogue with tables that let the hosted origin call the event family.
 manifest::permission_authority granting_events(const url::url& start) {

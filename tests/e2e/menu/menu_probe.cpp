@@ -124,7 +124,9 @@ public:
     void start() { g_timeout_add(100, &probe::tick, this); }
 
 private:
-    static gboolean tick(gpointer self) { return static_cast<probe*>(self)->step() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }
+    static gboolean tick(gpointer self) {
+        return static_cast<probe*>(self)->step() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
 
     GtkWindow* main_window() {
         GtkWindow* w = gtk_application_get_active_window(m_app);
@@ -308,7 +310,8 @@ int main() {
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
     auto reader = std::make_unique<probe>(host.application());
     auto notices = std::make_unique<notice_reader>(host.application());
-    const bool read_notices = std::string_view(g_getenv("ORMEL_E2E_PROBE_NOTICES") ? g_getenv("ORMEL_E2E_PROBE_NOTICES") : "") == "1";
+    const bool read_notices =
+        std::string_view(g_getenv("ORMEL_E2E_PROBE_NOTICES") ? g_getenv("ORMEL_E2E_PROBE_NOTICES") : "") == "1";
     program::start_adjustments adjust;
     adjust.builder = [start = *start, &reader, &notices, read_notices](shell::builder& builder) {
         builder.set_setup([start, &reader, &notices, read_notices](shell::app& app) {

@@ -22,8 +22,8 @@ using ormel::test_support::row_name;
 bytes compress(const bytes& input) {
     std::size_t size = BrotliEncoderMaxCompressedSize(input.size()) + 64;
     bytes output(size);
-    EXPECT_EQ(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                    input.size(), input.data(), &size, output.data()),
+    EXPECT_EQ(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
+                                    input.data(), &size, output.data()),
               BROTLI_TRUE);
     output.resize(size);
     return output;

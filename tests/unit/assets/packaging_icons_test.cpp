@@ -22,7 +22,8 @@ bytes read(const std::string& name) {
 }
 
 std::uint32_t big_endian(const bytes& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
 }
 
 std::uint32_t little_endian(const bytes& b, std::size_t at, int width) {
@@ -34,7 +35,8 @@ std::uint32_t little_endian(const bytes& b, std::size_t at, int width) {
 const bytes png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 bool is_png(const bytes& b, std::size_t at = 0) {
-    return b.size() >= at + 24 && std::equal(png_signature.begin(), png_signature.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b.size() >= at + 24 &&
+           std::equal(png_signature.begin(), png_signature.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // Width and height from the IHDR chunk, which always comes first.
@@ -72,7 +74,8 @@ TEST(PackagingIcns, IsAnAppleIconImageOfPngRecords) {
     std::vector<std::string> types;
     std::size_t at = 8;
     while (at + 8 <= file.size()) {
-        const std::string type(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        const std::string type(file.begin() + static_cast<std::ptrdiff_t>(at),
+                               file.begin() + static_cast<std::ptrdiff_t>(at + 4));
         const std::uint32_t length = big_endian(file, at + 4);
         ASSERT_GE(length, 8u) << type;
         ASSERT_LE(at + length, file.size()) << type;

@@ -15,8 +15,8 @@ namespace {
 using namespace ormel;
 using bridge::caller_labels;
 using test_support::local_entry;
-using test_support::remote_entry;
 using test_support::PrintTo;
+using test_support::remote_entry;
 using test_support::row_name;
 using test_support::tables;
 
@@ -134,7 +134,8 @@ struct component_row {
 class remote_components : public testing::TestWithParam<component_row> {};
 
 TEST_P(remote_components, the_url_pattern_is_matched_over_every_component) {
-    auto t = tables({{std::string(key), {remote_entry("https://coach:1234@app.test:8443/coach/day?week=1#plan", {"*"})}}});
+    auto t =
+        tables({{std::string(key), {remote_entry("https://coach:1234@app.test:8443/coach/day?week=1#plan", {"*"})}}});
     EXPECT_EQ(resolve(std::move(t), in_main, remote(GetParam().caller)).has_value(), GetParam().allowed);
 }
 
@@ -169,25 +170,26 @@ TEST_P(labels, a_web_view_pattern_or_a_window_pattern_is_enough) {
               row.allowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    patterns, labels,
-    testing::Values(label_row{"window_matches", {"main"}, {}, true},
-                    label_row{"window_misses_web_view_matches", {"other"}, {"view-?"}, true},
-                    label_row{"web_view_bracket_class", {}, {"view-[0-9]"}, true},
-                    label_row{"second_window_pattern_matches", {"other", "ma*"}, {}, true},
-                    label_row{"neither_matches", {"other"}, {"view-2"}, false},
-                    label_row{"window_pattern_against_the_web_view_label", {"view-1"}, {}, false},
-                    label_row{"labels_are_case_sensitive", {"Main"}, {"VIEW-1"}, false},
-                    label_row{"a_pattern_names_the_whole_label", {"mai"}, {"view"}, false},
-                    label_row{"no_patterns", {}, {}, false}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(patterns, labels,
+                         testing::Values(label_row{"window_matches", {"main"}, {}, true},
+                                         label_row{"window_misses_web_view_matches", {"other"}, {"view-?"}, true},
+                                         label_row{"web_view_bracket_class", {}, {"view-[0-9]"}, true},
+                                         label_row{"second_window_pattern_matches", {"other", "ma*"}, {}, true},
+                                         label_row{"neither_matches", {"other"}, {"view-2"}, false},
+                                         label_row{"window_pattern_against_the_web_view_label", {"view-1"}, {}, false},
+                                         label_row{"labels_are_case_sensitive", {"Main"}, {"VIEW-1"}, false},
+                                         label_row{"a_pattern_names_the_whole_label", {"mai"}, {"view"}, false},
+                                         label_row{"no_patterns", {}, {}, false}),
+                         row_name);
 
 TEST(access, keeps_the_matching_entries_in_table_order) {
-    auto t = tables({{std::string(key),
-                      {remote_entry("https://app.test/*", {"main"}, {}, 1), remote_entry("https://app.test/*", {"x"}, {}, 2),
-                       local_entry({"main"}, {}, 3), remote_entry("https://*.test/*", {}, {"main"}, 4),
-                       remote_entry("https://app.test/*", {"*"}, {}, 5)}}});
-    EXPECT_EQ(kept_ids(resolve(std::move(t), in_main, remote("https://app.test/p"))), (std::vector<std::uint64_t>{1, 4, 5}));
+    auto t =
+        tables({{std::string(key),
+                 {remote_entry("https://app.test/*", {"main"}, {}, 1), remote_entry("https://app.test/*", {"x"}, {}, 2),
+                  local_entry({"main"}, {}, 3), remote_entry("https://*.test/*", {}, {"main"}, 4),
+                  remote_entry("https://app.test/*", {"*"}, {}, 5)}}});
+    EXPECT_EQ(kept_ids(resolve(std::move(t), in_main, remote("https://app.test/p"))),
+              (std::vector<std::uint64_t>{1, 4, 5}));
 }
 
 TEST(access, a_key_without_entries_and_an_entry_of_another_key_are_refused) {
@@ -212,8 +214,9 @@ TEST(access, a_pattern_that_stops_at_its_work_limit_can_only_refuse) {
                       in_main, remote(runaway_caller)),
               std::nullopt);
     // Allowed: the unfinished match counts as no match.
-    EXPECT_EQ(resolve(tables({{std::string(key), {remote_entry(runaway_pattern, {"*"})}}}), in_main, remote(runaway_caller)),
-              std::nullopt);
+    EXPECT_EQ(
+        resolve(tables({{std::string(key), {remote_entry(runaway_pattern, {"*"})}}}), in_main, remote(runaway_caller)),
+        std::nullopt);
     // The same patterns decide as usual on an address they finish with.
     EXPECT_TRUE(resolve(tables({{std::string(key), {remote_entry(runaway_pattern, {"*"})}}}), in_main,
                         remote("https://app.test/aab"))
@@ -241,7 +244,8 @@ TEST_P(command_keys, name_an_extension_and_a_command_or_the_application) {
 
 using parts = std::pair<std::string, std::string>;
 INSTANTIATE_TEST_SUITE_P(keys, command_keys,
-                         testing::Values(split_row{"extension_command", "plugin:window|set_title", parts{"window", "set_title"}},
+                         testing::Values(split_row{"extension_command", "plugin:window|set_title",
+                                                   parts{"window", "set_title"}},
                                          split_row{"no_bar", "plugin:window", parts{"window", ""}},
                                          split_row{"second_bar_ends_the_command", "plugin:a|b|c", parts{"a", "b"}},
                                          split_row{"empty_extension", "plugin:|x", parts{"", "x"}},

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "json_body.h"
 #include "bridge/channel.h"
+#include "json_body.h"
 #include "row_name.h"
 #include "shell/builtin_extensions.h"
 #include "shell/command_table.h"
@@ -21,8 +21,8 @@ namespace {
 
 using namespace ormel;
 using test_support::local_entry;
-using test_support::remote_entry;
 using test_support::PrintTo;
+using test_support::remote_entry;
 using test_support::row_name;
 using test_support::tables;
 
@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         answer_row{"tray_has_no_extension", "plugin:tray|new", refused("Command plugin:tray|new not allowed by ACL")},
         answer_row{"channel_other_than_fetch_not_granted", "plugin:__SHELL_CHANNEL__|fetch_all",
                    refused("Command plugin:__SHELL_CHANNEL__|fetch_all not allowed by ACL")},
-        answer_row{"channel_other_than_fetch_granted", "plugin:__SHELL_CHANNEL__|other", refused("Command other not found")},
+        answer_row{"channel_other_than_fetch_granted", "plugin:__SHELL_CHANNEL__|other",
+                   refused("Command other not found")},
         answer_row{"channel_fetch_denied_still_runs", std::string(bridge::channel_fetch_command),
                    refused("missing channel id header")},
         answer_row{"application_command", "ping", refused("Command ping not found")},
@@ -227,8 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::unexpected("invalid args `width` for command `set_size`: ")},
                     argument_row{"not_an_object", test_support::json_body(nlohmann::json::array({640})),
                                  std::unexpected("invalid args `width` for command `set_size`: the arguments are not")},
-                    argument_row{"raw_bytes", bridge::binary{"640"},
-                                 std::unexpected("invalid args `width` for command `set_size`: the arguments are not")}),
+                    argument_row{
+                        "raw_bytes", bridge::binary{"640"},
+                        std::unexpected("invalid args `width` for command `set_size`: the arguments are not")}),
     row_name);
 
 }  // namespace

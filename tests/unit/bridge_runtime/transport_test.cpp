@@ -44,7 +44,8 @@ struct bridge_fixture {
     /// Plays one `ipc` request of the engine and returns its answer, once the loop has run.
     std::optional<host::scheme_response> request(host::scheme_request r) {
         std::optional<host::scheme_response> answer;
-        host.scheme_handlers.at("ipc")(std::move(r), [&](host::scheme_response response) { answer = std::move(response); });
+        host.scheme_handlers.at("ipc")(std::move(r),
+                                       [&](host::scheme_response response) { answer = std::move(response); });
         host.run_posted();
         return answer;
     }
@@ -54,8 +55,11 @@ struct bridge_fixture {
             .webview_label = "main",
             .method = "POST",
             .url = "ipc://localhost/" + std::string(command_path),
-            .headers = {{"Content-Type", "application/json"}, {"Origin", std::string(origin)},
-                        {"Shell-Callback", "11"}, {"Shell-Error", "12"}, {"Shell-Invoke-Key", std::move(invoke_key)}},
+            .headers = {{"Content-Type", "application/json"},
+                        {"Origin", std::string(origin)},
+                        {"Shell-Callback", "11"},
+                        {"Shell-Error", "12"},
+                        {"Shell-Invoke-Key", std::move(invoke_key)}},
             .body = R"({"title":"x"})",
         };
     }
@@ -67,8 +71,12 @@ struct bridge_fixture {
     }
 
     std::string channel_call(std::string_view command, std::string_view invoke_key) const {
-        return nlohmann::json{{"cmd", command}, {"callback", 21}, {"error", 22}, {"payload", {{"a", 1}}},
-                              {"options", nlohmann::json::object()}, {"__SHELL_INVOKE_KEY__", invoke_key}}
+        return nlohmann::json{{"cmd", command},
+                              {"callback", 21},
+                              {"error", 22},
+                              {"payload", {{"a", 1}}},
+                              {"options", nlohmann::json::object()},
+                              {"__SHELL_INVOKE_KEY__", invoke_key}}
             .dump();
     }
 };
@@ -182,9 +190,11 @@ TEST(bridge_transport, a_body_read_later_is_answered_once_it_has_come) {
     bridge_fixture f;
     std::optional<host::request_body::receiver> reading;
     auto r = f.call("plugin%3Awindow%7Cset_title", f.key);
-    r.body = host::request_body::to_read([&reading](host::request_body::receiver receive) { reading = std::move(receive); });
+    r.body =
+        host::request_body::to_read([&reading](host::request_body::receiver receive) { reading = std::move(receive); });
     std::optional<host::scheme_response> answer;
-    f.host.scheme_handlers.at("ipc")(std::move(r), [&](host::scheme_response response) { answer = std::move(response); });
+    f.host.scheme_handlers.at("ipc")(std::move(r),
+                                     [&](host::scheme_response response) { answer = std::move(response); });
     f.host.run_posted();
     EXPECT_FALSE(answer.has_value()) << "answered before the body came";
     ASSERT_TRUE(reading.has_value());
@@ -194,9 +204,8 @@ TEST(bridge_transport, a_body_read_later_is_answered_once_it_has_come) {
     EXPECT_EQ(answer->body, "\"Command plugin:window|set_title not allowed by ACL\"");
 
     auto lost = f.call("plugin%3Awindow%7Cset_title", f.key);
-    lost.body = host::request_body::to_read([](host::request_body::receiver receive) {
-        receive(std::unexpected(error{"the engine lost it"}));
-    });
+    lost.body = host::request_body::to_read(
+        [](host::request_body::receiver receive) { receive(std::unexpected(error{"the engine lost it"})); });
     auto failed = f.request(std::move(lost));
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->status, 500);
@@ -218,15 +227,16 @@ TEST(bridge_transport, large_calls_are_read_on_a_worker_and_answered_on_the_loop
     std::optional<host::scheme_response> answer;
     auto r = f.call("plugin%3Awindow%7Cset_title", f.key);
     r.body = large;
-    f.host.scheme_handlers.at("ipc")(std::move(r), [&](host::scheme_response response) { answer = std::move(response); });
+    f.host.scheme_handlers.at("ipc")(std::move(r),
+                                     [&](host::scheme_response response) { answer = std::move(response); });
     run_until(f.host, [&] { return answer.has_value(); });
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->body, "\"Command plugin:window|set_title not allowed by ACL\"");
 
-    f.host.find_webview("main")->webview.on_channel_message(
-        {R"({"cmd":"nope","callback":21,"error":22,"payload":")" + std::string(1 << 20, 'x') +
-             R"(","__SHELL_INVOKE_KEY__":")" + f.key + R"("})",
-         "https://app.test/page"});
+    f.host.find_webview("main")->webview.on_channel_message({R"({"cmd":"nope","callback":21,"error":22,"payload":")" +
+                                                                 std::string(1 << 20, 'x') +
+                                                                 R"(","__SHELL_INVOKE_KEY__":")" + f.key + R"("})",
+                                                             "https://app.test/page"});
     run_until(f.host, [&] { return !f.host.scripts.empty(); });
     ASSERT_EQ(f.host.scripts.size(), 1u);
     EXPECT_NE(f.host.scripts[0].second.find("Command nope not found"), std::string::npos);

@@ -134,8 +134,7 @@ TEST_P(metadata_label_test, labels_are_written_as_json_strings) {
     inputs.webview_label = webview_label;
     const std::string metadata = build().at(2).source;
     EXPECT_NE(metadata.find("currentWindow: { label: " + GetParam().json + " }"), std::string::npos) << metadata;
-    EXPECT_NE(metadata.find("currentWebview: { label: \"view-" + GetParam().json.substr(1) + " }"),
-              std::string::npos)
+    EXPECT_NE(metadata.find("currentWebview: { label: \"view-" + GetParam().json.substr(1) + " }"), std::string::npos)
         << metadata;
 }
 

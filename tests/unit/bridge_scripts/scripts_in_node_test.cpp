@@ -31,7 +31,6 @@ protected:
                                                  .invoke_initialization = initialization})
             .value();
     }
-
 };
 
 TEST_F(scripts_in_node_test, every_finished_script_parses) {

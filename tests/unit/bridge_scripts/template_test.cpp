@@ -12,8 +12,8 @@
 
 namespace {
 
-using ormel::support::fill_placeholder;
 using ormel::bridge::template_value;
+using ormel::support::fill_placeholder;
 
 struct template_row {
     const char* name;
@@ -31,16 +31,16 @@ TEST_P(template_value_test, parses_the_compact_json_text_of_the_value) {
 
 INSTANTIATE_TEST_SUITE_P(
     rows, template_value_test,
-    testing::Values(
-        template_row{"os_name", "macos", R"(JSON.parse('"macos"'))"},
-        template_row{"pattern_object", {{"pattern", "brownfield"}}, R"(JSON.parse('{"pattern":"brownfield"}'))"},
-        template_row{"empty_string", "", R"(JSON.parse('""'))"},
-        // JSON writes a\b as "a\\b"; each of those backslashes gets one more.
-        template_row{"backslash", "a\\b", R"(JSON.parse('"a\\\\b"'))"},
-        template_row{"apostrophe", "it's", R"(JSON.parse('"it\'s"'))"},
-        template_row{"quote", "say \"hi\"", R"(JSON.parse('"say \\"hi\\""'))"},
-        template_row{"line_separators", "a\u2028b\u2029c", R"(JSON.parse('"a\u2028b\u2029c"'))"},
-        template_row{"line_feed_in_a_string", "a\nb", R"(JSON.parse('"a\\nb"'))"}),
+    testing::Values(template_row{"os_name", "macos", R"(JSON.parse('"macos"'))"},
+                    template_row{
+                        "pattern_object", {{"pattern", "brownfield"}}, R"(JSON.parse('{"pattern":"brownfield"}'))"},
+                    template_row{"empty_string", "", R"(JSON.parse('""'))"},
+                    // JSON writes a\b as "a\\b"; each of those backslashes gets one more.
+                    template_row{"backslash", "a\\b", R"(JSON.parse('"a\\\\b"'))"},
+                    template_row{"apostrophe", "it's", R"(JSON.parse('"it\'s"'))"},
+                    template_row{"quote", "say \"hi\"", R"(JSON.parse('"say \\"hi\\""'))"},
+                    template_row{"line_separators", "a\u2028b\u2029c", R"(JSON.parse('"a\u2028b\u2029c"'))"},
+                    template_row{"line_feed_in_a_string", "a\nb", R"(JSON.parse('"a\\nb"'))"}),
     ormel::test_support::row_name);
 
 TEST(template_value, invalid_utf8_is_an_error_value) {

@@ -89,8 +89,8 @@ TEST(JsonArgument, FallsBackToThePlainTextWhenTheParseFormWouldReachTheStringLim
 TEST(JsonArgument, EscapesWhatWouldEndOrBreakTheLiteral) {
     // Backslash, apostrophe, line feed, carriage return, U+2028, U+2029, in that order.
     const std::string text = "[\"" + std::string(10240, 'p') + "\\\\ ' \n \r \xe2\x80\xa8 \xe2\x80\xa9\"]";
-    EXPECT_EQ(json_argument(text), "JSON.parse('[\"" + std::string(10240, 'p') +
-                                       "\\\\\\\\ \\' \\n \\r \\u2028 \\u2029\"]')");
+    EXPECT_EQ(json_argument(text),
+              "JSON.parse('[\"" + std::string(10240, 'p') + "\\\\\\\\ \\' \\n \\r \\u2028 \\u2029\"]')");
 }
 
 TEST(JsonParseExpression, LeavesOtherMultiByteCharactersAlone) {

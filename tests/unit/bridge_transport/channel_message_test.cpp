@@ -30,7 +30,8 @@ json valid_message() {
 
 std::string console_text(const channel_message_error& error) {
     const std::string prefix = "console.error(";
-    if (!error.script.starts_with(prefix) || !error.script.ends_with(")")) return "not a console.error call: " + error.script;
+    if (!error.script.starts_with(prefix) || !error.script.ends_with(")"))
+        return "not a console.error call: " + error.script;
     return json::parse(error.script.substr(prefix.size(), error.script.size() - prefix.size() - 1)).get<std::string>();
 }
 
@@ -108,19 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_row{"cmd_number", set("/cmd", 5), "member `cmd` must be a string"},
         malformed_row{"callback_missing", erase("callback"), "missing member `callback`"},
         malformed_row{"callback_string", set("/callback", "5"), "member `callback` must be an unsigned 32-bit integer"},
-        malformed_row{"callback_negative", set("/callback", -1), "member `callback` must be an unsigned 32-bit integer"},
-        malformed_row{"callback_fraction", set("/callback", 1.5), "member `callback` must be an unsigned 32-bit integer"},
+        malformed_row{"callback_negative", set("/callback", -1),
+                      "member `callback` must be an unsigned 32-bit integer"},
+        malformed_row{"callback_fraction", set("/callback", 1.5),
+                      "member `callback` must be an unsigned 32-bit integer"},
         malformed_row{"callback_overflow", set("/callback", 4294967296U),
                       "member `callback` must be an unsigned 32-bit integer"},
         malformed_row{"error_null", set("/error", nullptr), "member `error` must be an unsigned 32-bit integer"},
         malformed_row{"payload_missing", erase("payload"), "missing member `payload`"},
         malformed_row{"options_array", set("/options", json::array()), "member `options` must be an object"},
-        malformed_row{"headers_string", set("/options/headers", "X-A: 1"), "member `options.headers` must be an object"},
-        malformed_row{"header_value_number", set("/options/headers/X-A", 1), "member `options.headers.X-A` must be a string"},
+        malformed_row{"headers_string", set("/options/headers", "X-A: 1"),
+                      "member `options.headers` must be an object"},
+        malformed_row{"header_value_number", set("/options/headers/X-A", 1),
+                      "member `options.headers.X-A` must be a string"},
         malformed_row{"blocked_string", set("/options/customProtocolIpcBlocked", "true"),
                       "member `options.customProtocolIpcBlocked` must be a boolean"},
         malformed_row{"key_missing", erase("__SHELL_INVOKE_KEY__"), "missing member `__SHELL_INVOKE_KEY__`"},
-        malformed_row{"key_number", set("/__SHELL_INVOKE_KEY__", 20), "member `__SHELL_INVOKE_KEY__` must be a string"}),
+        malformed_row{"key_number", set("/__SHELL_INVOKE_KEY__", 20),
+                      "member `__SHELL_INVOKE_KEY__` must be a string"}),
     row_name);
 
 TEST(ChannelMessage, TextThatIsNotJsonGivesTheParsersErrorAsAJsonString) {
@@ -128,8 +134,9 @@ TEST(ChannelMessage, TextThatIsNotJsonGivesTheParsersErrorAsAJsonString) {
     ASSERT_FALSE(call.has_value());
     EXPECT_EQ(call.error().fault, channel_message_fault::unreadable_text);
     const std::string text = console_text(call.error());
-    EXPECT_EQ(text, "JSON error: The JSON document has an improper structure: missing or superfluous commas, "
-                    "braces, missing keys, etc.");
+    EXPECT_EQ(text,
+              "JSON error: The JSON document has an improper structure: missing or superfluous commas, "
+              "braces, missing keys, etc.");
 }
 
 TEST(ChannelMessage, QuotesAndBadBytesInTheErrorStayInsideTheJsonString) {

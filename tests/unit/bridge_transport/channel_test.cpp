@@ -75,13 +75,12 @@ TEST_P(ChannelBoundary, LargeMessagesAreQueuedAndFetched) {
 
 std::string json_of_size(std::size_t size) { return "\"" + std::string(size - 2, 'j') + "\""; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ChannelBoundary,
-    testing::Values(size_row{"bytes_1023", binary{std::string(1023, 'b')}, true},
-                    size_row{"bytes_1024", binary{std::string(1024, 'b')}, false},
-                    size_row{"json_8191", json_answer{json_of_size(8191)}, true},
-                    size_row{"json_8192", json_answer{json_of_size(8192)}, false}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Sizes, ChannelBoundary,
+                         testing::Values(size_row{"bytes_1023", binary{std::string(1023, 'b')}, true},
+                                         size_row{"bytes_1024", binary{std::string(1024, 'b')}, false},
+                                         size_row{"json_8191", json_answer{json_of_size(8191)}, true},
+                                         size_row{"json_8192", json_answer{json_of_size(8192)}, false}),
+                         row_name);
 
 TEST_F(ChannelTest, EndsOnceWithTheNextIndexWhenClosedOrDestroyed) {
     stream->send(json_answer{"1"});
@@ -188,7 +187,9 @@ void PrintTo(const argument_row& row, std::ostream* out) { *out << row.name; }
 
 class ChannelArgument : public testing::TestWithParam<argument_row> {};
 
-TEST_P(ChannelArgument, AcceptsOnlyThePrefixedDecimalId) { EXPECT_EQ(parse_channel_argument(GetParam().argument), GetParam().id); }
+TEST_P(ChannelArgument, AcceptsOnlyThePrefixedDecimalId) {
+    EXPECT_EQ(parse_channel_argument(GetParam().argument), GetParam().id);
+}
 
 std::unexpected<std::string> refused(std::string_view value) {
     return std::unexpected("invalid channel value `" + std::string(value) +
@@ -199,8 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ChannelArgument,
     testing::Values(argument_row{"id", "__CHANNEL__:42", 42U},
                     argument_row{"largest_id", "__CHANNEL__:4294967295", 4294967295U},
-                    argument_row{"no_prefix", "42", refused("42")},
-                    argument_row{"short", "__CHAN", refused("__CHAN")},
+                    argument_row{"no_prefix", "42", refused("42")}, argument_row{"short", "__CHAN", refused("__CHAN")},
                     argument_row{"prefix_only", "__CHANNEL__:", refused("__CHANNEL__:")},
                     argument_row{"bad_id", "__CHANNEL__:4x", refused("__CHANNEL__:4x")},
                     argument_row{"overflow", "__CHANNEL__:4294967296", refused("__CHANNEL__:4294967296")},

@@ -24,7 +24,9 @@ void PrintTo(const key_row& row, std::ostream* out) { *out << row.name; }
 
 class InvokeKeyCheck : public testing::TestWithParam<key_row> {};
 
-TEST_P(InvokeKeyCheck, MatchesOnlyTheSameBytes) { EXPECT_EQ(invoke_key_matches(GetParam().received, key), GetParam().matches); }
+TEST_P(InvokeKeyCheck, MatchesOnlyTheSameBytes) {
+    EXPECT_EQ(invoke_key_matches(GetParam().received, key), GetParam().matches);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, InvokeKeyCheck,
@@ -34,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     key_row{"prefix", std::string(key.substr(0, 19)), false},
                     key_row{"longer", std::string(key) + "x", false},
                     key_row{"padded_with_nul", std::string(key.substr(0, 19)) + std::string(1, '\0'), false},
-                    key_row{"empty", "", false},
-                    key_row{"twice", std::string(key) + std::string(key), false}),
+                    key_row{"empty", "", false}, key_row{"twice", std::string(key) + std::string(key), false}),
     row_name);
 
 TEST(InvokeKeyCheck, AShorterReceivedKeyEndingInNulIsNoMatch) {

@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     check_row{"only_openings", std::string(1000000, '['), json_fault_kind::syntax},
                     // A page's script writes every number up to 10^21 as an integer.
                     check_row{"integer_past_64_bits", "[18446744073709551616, 1e21]", {}},
-                    check_row{"integer_past_64_bits_too_deep", nested(max_json_depth + 1, "[18446744073709551616,", "]"),
-                              json_fault_kind::too_deep},
+                    check_row{"integer_past_64_bits_too_deep",
+                              nested(max_json_depth + 1, "[18446744073709551616,", "]"), json_fault_kind::too_deep},
                     check_row{"integer_past_64_bits_in_bad_json", "[18446744073709551616,]", json_fault_kind::syntax},
                     check_row{"unclosed", R"({"a":)", json_fault_kind::syntax},
                     check_row{"two_values", "1 2", json_fault_kind::syntax},
@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(json_object, reads_each_member_as_the_text_holds_it) {
     const std::string text =
         padded_copy(R"({ "s" : "a\"\u00e9" , "n":-7, "u":4294967296, "f":1.5, "big":18446744073709551616,)"
-                    R"( "b":true, "z":null, "deep":)" + nested(200000) + R"(, "o":{"x":[1, 2]} , "n":8})");
+                    R"( "b":true, "z":null, "deep":)" +
+                    nested(200000) + R"(, "o":{"x":[1, 2]} , "n":8})");
     const auto read = read_json_object(text);
     ASSERT_TRUE(read.has_value()) << read.error().text;
     EXPECT_EQ(read->find("s")->string, "a\"\xc3\xa9");

@@ -132,8 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Shell error header value must be a numeric string"},
         refusal_row{"error_overflow", header_is("Shell-Error", "99999999999"),
                     "Shell error header value must be a numeric string"},
-        refusal_row{"error_checked_before_body",
-                    [](auto& r) { set_header(r, "Shell-Error", "1e3"), r.body = "{"; },
+        refusal_row{"error_checked_before_body", [](auto& r) { set_header(r, "Shell-Error", "1e3"), r.body = "{"; },
                     "Shell error header value must be a numeric string"},
         refusal_row{"text_body", header_is("Content-Type", "text/plain"), "content type text/plain is not implemented"},
         refusal_row{"type_named_by_its_essence", header_is("Content-Type", "Text/HTML; charset=utf-8"),
@@ -146,8 +145,9 @@ TEST(IpcRequestBody, ABodyThatIsNotJsonIsRefusedWithTheParsersText) {
     const auto call = parse_ipc_request(request);
     ASSERT_FALSE(call.has_value());
     // The reader's own words for it.
-    EXPECT_EQ(call.error(), "The JSON document has an improper structure: missing or superfluous commas, braces, "
-                            "missing keys, etc.");
+    EXPECT_EQ(call.error(),
+              "The JSON document has an improper structure: missing or superfluous commas, braces, "
+              "missing keys, etc.");
 }
 
 // ---- Calls that are read ----------------------------------------------------------------------
@@ -188,17 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         accepted_row{"empty_json_body_is_empty_object", [](auto& r) { r.body = ""; },
                      [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(json_payload{"{}"})); }},
-        accepted_row{"no_content_type_is_raw_bytes",
-                     [](auto& r) { remove_header(r, "Content-Type"), r.body = std::string("\0\xff{", 3); },
-                     [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(binary{std::string("\0\xff{", 3)})); }},
-        accepted_row{"octet_stream_empty_body", [](auto& r) { set_header(r, "Content-Type", "application/octet-stream"), r.body = ""; },
+        accepted_row{
+            "no_content_type_is_raw_bytes",
+            [](auto& r) { remove_header(r, "Content-Type"), r.body = std::string("\0\xff{", 3); },
+            [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(binary{std::string("\0\xff{", 3)})); }},
+        accepted_row{"octet_stream_empty_body",
+                     [](auto& r) { set_header(r, "Content-Type", "application/octet-stream"), r.body = ""; },
                      [](const invoke_request& c) { EXPECT_EQ(c.body, invoke_body(binary{})); }},
         accepted_row{"json_with_charset", header_is("Content-Type", "application/json; charset=utf-8"),
                      [](const invoke_request& c) { EXPECT_TRUE(std::holds_alternative<json_payload>(c.body)); }},
         accepted_row{"json_upper_case_and_spaces", header_is("Content-Type", "  Application/JSON ;x=y"),
                      [](const invoke_request& c) { EXPECT_TRUE(std::holds_alternative<json_payload>(c.body)); }},
         accepted_row{"header_names_in_any_case",
-                     [](auto& r) { for (auto& h : r.headers) h.name = url::to_ascii_lowercase(h.name); },
+                     [](auto& r) {
+                         for (auto& h : r.headers) h.name = url::to_ascii_lowercase(h.name);
+                     },
                      [](const invoke_request& c) { EXPECT_EQ(c.callback, 3141592653U); }},
         accepted_row{"callback_with_plus", header_is("Shell-Callback", "+5"),
                      [](const invoke_request& c) { EXPECT_EQ(c.callback, 5U); }},
@@ -220,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         accepted_row{"command_utf8_decoded", [](auto& r) { r.url = "ipc://localhost/caf%C3%A9"; },
                      [](const invoke_request& c) { EXPECT_EQ(c.command, "caf\xc3\xa9"); }},
         accepted_row{"command_bad_utf8_replaced", [](auto& r) { r.url = "ipc://localhost/a%FFb"; },
-                     [](const invoke_request& c) { EXPECT_EQ(c.command, "a\xef\xbf\xbd" "b"); }},
+                     [](const invoke_request& c) {
+                         EXPECT_EQ(c.command,
+                                   "a\xef\xbf\xbd"
+                                   "b");
+                     }},
         accepted_row{"command_without_query", [](auto& r) { r.url = "ipc://localhost/ping?x=1#y"; },
                      [](const invoke_request& c) { EXPECT_EQ(c.command, "ping"); }}),
     row_name);
@@ -270,25 +278,24 @@ TEST_P(IpcResponse, HasItsStatusHeadersAndBodyAndTheCorsHeaders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, IpcResponse,
-    testing::Values(
-        response_row{"options", options_response(), 200, nullptr, nullptr, ""},
-        response_row{"method_not_allowed", method_not_allowed_response(), 405, "text/plain", nullptr,
-                     "only POST and OPTIONS are allowed"},
-        response_row{"webview_gone", webview_gone_response(), 500, "text/plain", nullptr,
-                     "failed to acquire webview reference"},
-        response_row{"request_failure", request_failure_response("missing Origin header"), 500, "text/plain", nullptr,
-                     "missing Origin header"},
-        response_row{"key_mismatch", key_mismatch_response(), 403, "text/plain", nullptr, ""},
-        response_row{"json_answer", scheme_answer(json_answer{R"({"a":[1,2]})"}), 200, "application/json", "ok",
-                     R"({"a":[1,2]})"},
-        response_row{"binary_answer", scheme_answer(binary{std::string("\0\x01\xff", 3)}), 200,
-                     "application/octet-stream", "ok", std::string("\0\x01\xff", 3)},
-        response_row{"failure_answer", scheme_answer(failure("Command x not found")), 200, "application/json",
-                     "error", R"("Command x not found")"},
-        response_row{"failure_object", scheme_answer(failure_answer{nlohmann::json{{"code", 3}}}), 200,
-                     "application/json", "error", R"({"code":3})"},
-        response_row{"failure_with_bad_utf8", scheme_answer(failure("bad \xff byte")), 200, "application/json",
-                     "error", "\"bad \xef\xbf\xbd byte\""}),
+    testing::Values(response_row{"options", options_response(), 200, nullptr, nullptr, ""},
+                    response_row{"method_not_allowed", method_not_allowed_response(), 405, "text/plain", nullptr,
+                                 "only POST and OPTIONS are allowed"},
+                    response_row{"webview_gone", webview_gone_response(), 500, "text/plain", nullptr,
+                                 "failed to acquire webview reference"},
+                    response_row{"request_failure", request_failure_response("missing Origin header"), 500,
+                                 "text/plain", nullptr, "missing Origin header"},
+                    response_row{"key_mismatch", key_mismatch_response(), 403, "text/plain", nullptr, ""},
+                    response_row{"json_answer", scheme_answer(json_answer{R"({"a":[1,2]})"}), 200, "application/json",
+                                 "ok", R"({"a":[1,2]})"},
+                    response_row{"binary_answer", scheme_answer(binary{std::string("\0\x01\xff", 3)}), 200,
+                                 "application/octet-stream", "ok", std::string("\0\x01\xff", 3)},
+                    response_row{"failure_answer", scheme_answer(failure("Command x not found")), 200,
+                                 "application/json", "error", R"("Command x not found")"},
+                    response_row{"failure_object", scheme_answer(failure_answer{nlohmann::json{{"code", 3}}}), 200,
+                                 "application/json", "error", R"({"code":3})"},
+                    response_row{"failure_with_bad_utf8", scheme_answer(failure("bad \xff byte")), 200,
+                                 "application/json", "error", "\"bad \xef\xbf\xbd byte\""}),
     row_name);
 
 TEST(IpcResponse, OptionsAllowsEveryRequestHeader) {

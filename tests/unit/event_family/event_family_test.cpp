@@ -110,11 +110,13 @@ TEST_F(event_family_test, emit_and_emit_to_evaluate_one_delivery_script_per_web_
     const std::uint32_t c = listen("side", "ping", {{"kind", "App"}});
     take_scripts();
 
-    EXPECT_EQ(call("side", "emit", {{"event", "ping"}, {"payload", {{"n", 1}}}}), bridge::invoke_response(bridge::json_answer{"null"}));
+    EXPECT_EQ(call("side", "emit", {{"event", "ping"}, {"payload", {{"n", 1}}}}),
+              bridge::invoke_response(bridge::json_answer{"null"}));
     auto scripts = take_scripts();
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0].first, "main");
-    EXPECT_TRUE(delivers(scripts[0].second, "ping", R"({"n":1})", "[" + std::to_string(a) + "," + std::to_string(b) + "]"))
+    EXPECT_TRUE(
+        delivers(scripts[0].second, "ping", R"({"n":1})", "[" + std::to_string(a) + "," + std::to_string(b) + "]"))
         << scripts[0].second;
     EXPECT_EQ(scripts[1].first, "side");
     EXPECT_TRUE(delivers(scripts[1].second, "ping", R"({"n":1})", "[" + std::to_string(c) + "]"));
@@ -164,7 +166,7 @@ TEST_F(event_family_test, other_commands_are_left_to_others) {
 
 struct close_row {
     const char* name;
-    nlohmann::json target;   ///< of the listener in web view "side"; null: no listener
+    nlohmann::json target;  ///< of the listener in web view "side"; null: no listener
     bool closes;
 };
 
@@ -176,7 +178,8 @@ TEST_P(close_rule_test, only_a_listener_that_names_the_window_holds_it_open) {
     EXPECT_EQ(window("main").events.on_close_requested(), GetParam().closes);
     // Whoever hears the event gets it either way.
     const auto scripts = take_scripts();
-    const bool heard = !GetParam().target.is_null() && GetParam().target != nlohmann::json{{"kind", "Window"}, {"label", "side"}};
+    const bool heard =
+        !GetParam().target.is_null() && GetParam().target != nlohmann::json{{"kind", "Window"}, {"label", "side"}};
     EXPECT_EQ(scripts.size(), heard ? 1u : 0u);
 }
 
@@ -235,12 +238,14 @@ INSTANTIATE_TEST_SUITE_P(
                          bridge::builtin_events::resize, R"({"height":20,"width":10})"},
         window_event_row{"move", [](host::window_events& e) { e.on_moved({.x = -5, .y = 7}); },
                          bridge::builtin_events::move, R"({"x":-5,"y":7})"},
-        window_event_row{"focus", [](host::window_events& e) { e.on_focused(); }, bridge::builtin_events::focus, "null"},
+        window_event_row{"focus", [](host::window_events& e) { e.on_focused(); }, bridge::builtin_events::focus,
+                         "null"},
         window_event_row{"blur", [](host::window_events& e) { e.on_blurred(); }, bridge::builtin_events::blur, "null"},
-        window_event_row{"scale_change",
-                         [](host::window_events& e) { e.on_scale_changed(2.0, {.width = 20, .height = 40}); },
-                         bridge::builtin_events::scale_change, R"({"scaleFactor":2.0,"size":{"height":40,"width":20}})"},
-        window_event_row{"theme_light", [](host::window_events& e) { e.on_appearance_changed(host::appearance::light); },
+        window_event_row{
+            "scale_change", [](host::window_events& e) { e.on_scale_changed(2.0, {.width = 20, .height = 40}); },
+            bridge::builtin_events::scale_change, R"({"scaleFactor":2.0,"size":{"height":40,"width":20}})"},
+        window_event_row{"theme_light",
+                         [](host::window_events& e) { e.on_appearance_changed(host::appearance::light); },
                          bridge::builtin_events::theme_changed, "\"light\""},
         window_event_row{"close_requested", [](host::window_events& e) { static_cast<void>(e.on_close_requested()); },
                          bridge::builtin_events::close_requested, "null"}),
@@ -289,7 +294,8 @@ TEST_F(event_family_test, a_new_window_is_announced_to_every_listener) {
     ASSERT_TRUE(fixture.app->create_webview_window(std::move(w), std::move(v)).has_value());
     const auto scripts = take_scripts();
     ASSERT_EQ(scripts.size(), 2u);
-    EXPECT_NE(scripts[0].second.find(R"(event: 'shell://window-created', payload: {"label":"third"})"), std::string::npos);
+    EXPECT_NE(scripts[0].second.find(R"(event: 'shell://window-created', payload: {"label":"third"})"),
+              std::string::npos);
     EXPECT_NE(scripts[1].second.find(R"(event: 'shell://webview-created', payload: {"label":"third-view"})"),
               std::string::npos);
 }

@@ -55,12 +55,14 @@ using ids = std::vector<std::uint32_t>;
 INSTANTIATE_TEST_SUITE_P(
     rows, delivery_test,
     testing::Values(
-        delivery_row{"no_filter", [] { return event_filter::none(); },
+        delivery_row{"no_filter",
+                     [] { return event_filter::none(); },
                      {{"main", ids{0, 1, 2, 3, 4, 5, 6}}, {"side", ids{7, 8}}}},
-        delivery_row{"to_any_as_emit", [] { return event_filter::to_target(any()); },
+        delivery_row{"to_any_as_emit",
+                     [] { return event_filter::to_target(any()); },
                      {{"main", ids{0, 1, 2, 3, 4, 5, 6}}, {"side", ids{7, 8}}}},
-        delivery_row{"to_app_reaches_any_listeners_too", [] { return event_filter::to_target(app()); },
-                     {{"main", ids{0, 2}}}},
+        delivery_row{
+            "to_app_reaches_any_listeners_too", [] { return event_filter::to_target(app()); }, {{"main", ids{0, 2}}}},
         delivery_row{"to_any_label_reaches_the_three_labelled_window_kinds_not_app",
                      [] { return event_filter::to_target(labelled(target_kind::any_label, "main")); },
                      {{"main", ids{0, 3, 4, 5}}, {"side", ids{7}}}},
@@ -73,11 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         delivery_row{"to_an_unknown_webview_reaches_any_listeners_only",
                      [] { return event_filter::to_target(labelled(target_kind::webview, "nobody")); },
                      {{"main", ids{0}}}},
-        delivery_row{"window_event", [] { return event_filter::window("main"); },
-                     {{"main", ids{0, 3, 5}}, {"side", ids{7}}}},
-        delivery_row{"webview_event", [] { return event_filter::webview("main"); },
-                     {{"main", ids{0, 4, 5}}, {"side", ids{7}}}},
-        delivery_row{"webview_event_of_another_view", [] { return event_filter::webview("side"); },
+        delivery_row{
+            "window_event", [] { return event_filter::window("main"); }, {{"main", ids{0, 3, 5}}, {"side", ids{7}}}},
+        delivery_row{
+            "webview_event", [] { return event_filter::webview("main"); }, {{"main", ids{0, 4, 5}}, {"side", ids{7}}}},
+        delivery_row{"webview_event_of_another_view",
+                     [] { return event_filter::webview("side"); },
                      {{"main", ids{0}}, {"side", ids{8}}}}),
     ormel::test_support::row_name);
 
@@ -90,8 +93,8 @@ TEST_F(registry_test, an_event_reaches_only_listeners_of_its_own_name) {
 }
 
 TEST_F(registry_test, unlisten_stops_delivery_of_that_id_only) {
-    EXPECT_FALSE(registry.remove("main", "f", 3));   // the id is of another event
-    EXPECT_FALSE(registry.remove("side", "e", 3));   // and of another web view
+    EXPECT_FALSE(registry.remove("main", "f", 3));  // the id is of another event
+    EXPECT_FALSE(registry.remove("side", "e", 3));  // and of another web view
     EXPECT_TRUE(registry.remove("main", "e", 3));
     EXPECT_FALSE(registry.remove("main", "e", 3));
     EXPECT_EQ(registry.collect("e", event_filter::window("main")),

@@ -20,8 +20,7 @@ const std::string tricky_name = "it's\xE2\x80\xA8__RAW_payload__\\";
 TEST(event_scripts, values_holding_placeholder_names_are_left_as_they_are) {
     const std::uint32_t ids[] = {1};
     const std::string script = delivery_script("__RAW_ids__", "\"__RAW_event_name__\"", ids);
-    EXPECT_NE(script.find("event: '__RAW_ids__', payload: \"__RAW_event_name__\" }, [1]"), std::string::npos)
-        << script;
+    EXPECT_NE(script.find("event: '__RAW_ids__', payload: \"__RAW_event_name__\" }, [1]"), std::string::npos) << script;
 }
 
 using ormel::test_support::run_command;

@@ -16,7 +16,7 @@ using namespace ormel::bridge;
 struct read_row {
     const char* name;
     const char* json;
-    std::string written;  ///< the target written back, or empty when it is refused
+    std::string written;       ///< the target written back, or empty when it is refused
     std::string message = {};  ///< the reader's message when refused
 };
 

@@ -64,8 +64,7 @@ constexpr glob_case label_cases[] = {
 
 class glob_labels : public testing::TestWithParam<glob_case> {};
 
-TEST_P(glob_labels, matches_whole_label)
-{
+TEST_P(glob_labels, matches_whole_label) {
     const auto& c = GetParam();
     EXPECT_EQ(ormel::glob::matches(c.pattern, c.label), c.expected)
         << "pattern '" << c.pattern << "' label '" << c.label << "'";
@@ -73,8 +72,7 @@ TEST_P(glob_labels, matches_whole_label)
 
 // The same rows through the C library's fnmatch (no flags, C locale): our matcher claims the same
 // rules, so any row where the two disagree is a fault in ours.
-TEST_P(glob_labels, agrees_with_fnmatch)
-{
+TEST_P(glob_labels, agrees_with_fnmatch) {
     const auto& c = GetParam();
     const std::string pattern(c.pattern);
     const std::string label(c.label);
@@ -96,8 +94,7 @@ constexpr glob_case unicode_cases[] = {
 
 class glob_unicode : public testing::TestWithParam<glob_case> {};
 
-TEST_P(glob_unicode, matches_code_points_not_bytes)
-{
+TEST_P(glob_unicode, matches_code_points_not_bytes) {
     const auto& c = GetParam();
     EXPECT_EQ(ormel::glob::matches(c.pattern, c.label), c.expected);
 }

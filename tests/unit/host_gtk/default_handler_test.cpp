@@ -52,17 +52,15 @@ public:
         const fs::path handler = root / "work" / "record-handler";
         std::ofstream(handler) << handler_script;
         fs::permissions(handler, fs::perms::owner_all);
-        std::ofstream(apps / "ormel-test-recorder.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Recorder\n"
-            << "Exec=" << handler.string() << " %u\n"
-            << "MimeType=x-scheme-handler/http;x-scheme-handler/https;"
-               "x-scheme-handler/mailto;x-scheme-handler/tel;\n";
-        std::ofstream(root / "config" / "mimeapps.list")
-            << "[Default Applications]\n"
-            << "x-scheme-handler/http=ormel-test-recorder.desktop\n"
-            << "x-scheme-handler/https=ormel-test-recorder.desktop\n"
-            << "x-scheme-handler/mailto=ormel-test-recorder.desktop\n"
-            << "x-scheme-handler/tel=ormel-test-recorder.desktop\n";
+        std::ofstream(apps / "ormel-test-recorder.desktop") << "[Desktop Entry]\nType=Application\nName=Recorder\n"
+                                                            << "Exec=" << handler.string() << " %u\n"
+                                                            << "MimeType=x-scheme-handler/http;x-scheme-handler/https;"
+                                                               "x-scheme-handler/mailto;x-scheme-handler/tel;\n";
+        std::ofstream(root / "config" / "mimeapps.list") << "[Default Applications]\n"
+                                                         << "x-scheme-handler/http=ormel-test-recorder.desktop\n"
+                                                         << "x-scheme-handler/https=ormel-test-recorder.desktop\n"
+                                                         << "x-scheme-handler/mailto=ormel-test-recorder.desktop\n"
+                                                         << "x-scheme-handler/tel=ormel-test-recorder.desktop\n";
 
         // GLib reads these once, on first use; nothing has used them yet.
         g_setenv("HOME", root.c_str(), TRUE);
@@ -112,8 +110,7 @@ struct argument_case {
     const char* target;
 };
 
-class open_url_arguments : public open_url_test,
-                           public testing::WithParamInterface<argument_case> {};
+class open_url_arguments : public open_url_test, public testing::WithParamInterface<argument_case> {};
 
 TEST_P(open_url_arguments, hands_the_target_over_unchanged_as_one_argument) {
     const std::string target = GetParam().target;
@@ -126,14 +123,13 @@ TEST_P(open_url_arguments, hands_the_target_over_unchanged_as_one_argument) {
 
 INSTANTIATE_TEST_SUITE_P(
     targets, open_url_arguments,
-    testing::Values(
-        argument_case{"https", "https://other.example.org/a%20b?q=1&r=2#frag"},
-        argument_case{"http", "http://app.example.com:8080/"},
-        argument_case{"shell_metacharacters", "https://example.org/$(touch%20x);a&b|c'd\"e`f`"},
-        argument_case{"spaces_and_newline_escaped", "https://example.org/a%0Ab%20c"},
-        argument_case{"mailto", "mailto:coach@example.com?subject=Bonjour%20Ormel&body=x"},
-        argument_case{"tel", "tel:+33123456789"},
-        argument_case{"option_lookalike_path", "https://example.org/--help"}),
+    testing::Values(argument_case{"https", "https://other.example.org/a%20b?q=1&r=2#frag"},
+                    argument_case{"http", "http://app.example.com:8080/"},
+                    argument_case{"shell_metacharacters", "https://example.org/$(touch%20x);a&b|c'd\"e`f`"},
+                    argument_case{"spaces_and_newline_escaped", "https://example.org/a%0Ab%20c"},
+                    argument_case{"mailto", "mailto:coach@example.com?subject=Bonjour%20Ormel&body=x"},
+                    argument_case{"tel", "tel:+33123456789"},
+                    argument_case{"option_lookalike_path", "https://example.org/--help"}),
     row_name);
 
 struct refusal_case {
@@ -141,8 +137,7 @@ struct refusal_case {
     const char* target;
 };
 
-class open_url_refusals : public open_url_test,
-                          public testing::WithParamInterface<refusal_case> {};
+class open_url_refusals : public open_url_test, public testing::WithParamInterface<refusal_case> {};
 
 TEST_P(open_url_refusals, reports_an_error_and_starts_nothing) {
     const std::string target = GetParam().target;
@@ -154,14 +149,11 @@ TEST_P(open_url_refusals, reports_an_error_and_starts_nothing) {
     EXPECT_FALSE(recorded());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    targets, open_url_refusals,
-    testing::Values(
-        refusal_case{"leading_dash", "--new-window=https://example.org/"},
-        refusal_case{"single_dash", "-"},
-        refusal_case{"empty", ""},
-        refusal_case{"no_scheme", "example.org/page"}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(targets, open_url_refusals,
+                         testing::Values(refusal_case{"leading_dash", "--new-window=https://example.org/"},
+                                         refusal_case{"single_dash", "-"}, refusal_case{"empty", ""},
+                                         refusal_case{"no_scheme", "example.org/page"}),
+                         row_name);
 
 TEST_F(open_url_test, a_scheme_without_handler_is_told_in_the_users_words) {
     const auto result = ormel::host::gtk::open_with_default_handler("x-ormel-nothing:anything");

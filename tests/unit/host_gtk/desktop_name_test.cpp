@@ -37,8 +37,7 @@ protected:
 
 TEST_F(running_application_name_test, is_the_name_of_the_installed_desktop_entry) {
     g_set_prgname("org.example.menutest");
-    install_entry("org.example.menutest",
-                  "[Desktop Entry]\nType=Application\nName=Ormel\nExec=/bin/true\n");
+    install_entry("org.example.menutest", "[Desktop Entry]\nType=Application\nName=Ormel\nExec=/bin/true\n");
     EXPECT_EQ(host::gtk::desktop_name("org.example.menutest"), "Ormel");
 }
 
@@ -50,8 +49,7 @@ TEST_F(running_application_name_test, is_empty_when_nothing_names_the_program) {
 
 TEST_F(running_application_name_test, prefers_a_name_set_for_the_application) {
     g_set_prgname("org.example.menutest");
-    install_entry("org.example.menutest",
-                  "[Desktop Entry]\nType=Application\nName=From Entry\nExec=/bin/true\n");
+    install_entry("org.example.menutest", "[Desktop Entry]\nType=Application\nName=From Entry\nExec=/bin/true\n");
     g_set_application_name("Set Name");
     EXPECT_EQ(host::gtk::desktop_name("org.example.menutest"), "Set Name");
 }

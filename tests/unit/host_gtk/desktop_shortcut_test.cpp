@@ -1,6 +1,6 @@
+#include "menu/desktop_shortcut.h"
 #include "host/gtk/desktop.h"
 #include "menu/default_menu.h"
-#include "menu/desktop_shortcut.h"
 #include "menu/window_shortcuts.h"
 
 #include <gtest/gtest.h>
@@ -44,25 +44,24 @@ TEST_P(desktop_shortcuts, maps_the_reference_combination) {
     EXPECT_EQ(keys ? accelerator_text(*keys) : std::string(), c.accelerator);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    items, desktop_shortcuts,
-    testing::Values(desktop_case{"about", "Ormel", "About", ""},
-                    desktop_case{"services", "Ormel", "Services", ""},
-                    desktop_case{"hide", "Ormel", "Hide", "<Primary>h"},
-                    desktop_case{"hide_others", "Ormel", "Hide Others", ""},
-                    desktop_case{"quit", "Ormel", "Quit", "<Primary>q"},
-                    desktop_case{"file_close", "File", "Close Window", "<Primary>w"},
-                    desktop_case{"undo", "Edit", "Undo", "<Primary>z"},
-                    desktop_case{"redo", "Edit", "Redo", "<Primary><Shift>z"},
-                    desktop_case{"cut", "Edit", "Cut", "<Primary>x"},
-                    desktop_case{"copy", "Edit", "Copy", "<Primary>c"},
-                    desktop_case{"paste", "Edit", "Paste", "<Primary>v"},
-                    desktop_case{"select_all", "Edit", "Select All", "<Primary>a"},
-                    desktop_case{"fullscreen", "View", "Toggle Full Screen", "F11"},
-                    desktop_case{"minimize", "Window", "Minimize", "<Primary>m"},
-                    desktop_case{"zoom", "Window", "Zoom", ""},
-                    desktop_case{"window_close", "Window", "Close Window", "<Primary>w"}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(items, desktop_shortcuts,
+                         testing::Values(desktop_case{"about", "Ormel", "About", ""},
+                                         desktop_case{"services", "Ormel", "Services", ""},
+                                         desktop_case{"hide", "Ormel", "Hide", "<Primary>h"},
+                                         desktop_case{"hide_others", "Ormel", "Hide Others", ""},
+                                         desktop_case{"quit", "Ormel", "Quit", "<Primary>q"},
+                                         desktop_case{"file_close", "File", "Close Window", "<Primary>w"},
+                                         desktop_case{"undo", "Edit", "Undo", "<Primary>z"},
+                                         desktop_case{"redo", "Edit", "Redo", "<Primary><Shift>z"},
+                                         desktop_case{"cut", "Edit", "Cut", "<Primary>x"},
+                                         desktop_case{"copy", "Edit", "Copy", "<Primary>c"},
+                                         desktop_case{"paste", "Edit", "Paste", "<Primary>v"},
+                                         desktop_case{"select_all", "Edit", "Select All", "<Primary>a"},
+                                         desktop_case{"fullscreen", "View", "Toggle Full Screen", "F11"},
+                                         desktop_case{"minimize", "Window", "Minimize", "<Primary>m"},
+                                         desktop_case{"zoom", "Window", "Zoom", ""},
+                                         desktop_case{"window_close", "Window", "Close Window", "<Primary>w"}),
+                         row_name);
 
 // The window's page shortcuts as GTK reads them, and that none takes a key from the menu.
 struct page_shortcut_case {

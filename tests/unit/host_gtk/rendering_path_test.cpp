@@ -15,8 +15,8 @@
 namespace {
 
 namespace rp = ormel::host::gtk::rendering_path;
-using rp::acceleration;
 using ormel::test_support::row_name;
+using rp::acceleration;
 
 const rp::variable dmabuf_off{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
 const rp::variable gl_off{"GDK_DEBUG", "gl-disable"};
@@ -48,21 +48,24 @@ INSTANTIATE_TEST_SUITE_P(
     cases, rendering_path_choice,
     ::testing::Values(
         path_case{"gpu_keeps_every_default", true, {}, {{}, acceleration::engine_default}},
-        path_case{"gpu_with_user_variables", true, {{"GDK_DEBUG", "events"}},
-                  {{}, acceleration::engine_default}},
+        path_case{"gpu_with_user_variables", true, {{"GDK_DEBUG", "events"}}, {{}, acceleration::engine_default}},
         path_case{"no_gpu_turns_gl_off_everywhere", false, {}, {{dmabuf_off, gl_off, cairo}, acceleration::never}},
-        path_case{"no_gpu_user_renderer_kept", false, {{"GSK_RENDERER", "ngl"}},
-                  {{dmabuf_off, gl_off}, acceleration::never}},
-        path_case{"no_gpu_user_gdk_debug_kept", false, {{"GDK_DEBUG", "events"}},
-                  {{dmabuf_off}, acceleration::never}},
-        path_case{"no_gpu_empty_gdk_debug_counts_as_set", false, {{"GDK_DEBUG", ""}},
-                  {{dmabuf_off}, acceleration::never}},
-        path_case{"no_gpu_user_engine_variable_leaves_rendering_to_the_user", false,
-                  {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}}, {{}, acceleration::engine_default}},
-        path_case{"no_gpu_user_engine_variable_and_gdk_debug", false,
+        path_case{
+            "no_gpu_user_renderer_kept", false, {{"GSK_RENDERER", "ngl"}}, {{dmabuf_off, gl_off}, acceleration::never}},
+        path_case{"no_gpu_user_gdk_debug_kept", false, {{"GDK_DEBUG", "events"}}, {{dmabuf_off}, acceleration::never}},
+        path_case{
+            "no_gpu_empty_gdk_debug_counts_as_set", false, {{"GDK_DEBUG", ""}}, {{dmabuf_off}, acceleration::never}},
+        path_case{"no_gpu_user_engine_variable_leaves_rendering_to_the_user",
+                  false,
+                  {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
+                  {{}, acceleration::engine_default}},
+        path_case{"no_gpu_user_engine_variable_and_gdk_debug",
+                  false,
                   {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"GDK_DEBUG", "gl-disable"}},
                   {{}, acceleration::engine_default}},
-        path_case{"no_gpu_other_variables_ignored", false, {{"GTK_A11Y", "none"}, {"GDK_BACKEND", "x11"}},
+        path_case{"no_gpu_other_variables_ignored",
+                  false,
+                  {{"GTK_A11Y", "none"}, {"GDK_BACKEND", "x11"}},
                   {{dmabuf_off, gl_off, cairo}, acceleration::never}}),
     row_name);
 

@@ -34,21 +34,20 @@ TEST_P(addresses, reach_a_bus_when_some_entry_can) {
 
 INSTANTIATE_TEST_SUITE_P(
     rows, addresses,
-    testing::Values(
-        address_case{"socket_there", "unix:path=/run/user/1000/at-spi/bus_0,guid=0123abcd", true},
-        address_case{"socket_gone", "unix:path=/run/user/1000/at-spi/bus_1,guid=0123abcd", false},
-        address_case{"folder_gone", "unix:path=/tmp/gone/bus", false},
-        address_case{"guid_first", "unix:guid=0123,path=/run/user/1000/bus", true},
-        address_case{"escaped_path", "unix:path=/tmp/with%20space", true},
-        address_case{"broken_escape", "unix:path=/tmp/with%2", false},
-        address_case{"second_entry_reaches", "unix:path=/gone;unix:path=/run/user/1000/bus", true},
-        address_case{"abstract_socket_on_trust", "unix:abstract=/tmp/dbus-XYZ,guid=1", true},
-        address_case{"tcp_on_trust", "tcp:host=127.0.0.1,port=4000", true},
-        address_case{"empty", "", false},
-        address_case{"no_transport", "path=/run/user/1000/bus", false},
-        address_case{"empty_path", "unix:path=", false},
-        address_case{"overlong", "unix:path=/run/user/1000/bus;" + std::string(session_bus::longest_address, ';'),
-                     false}),
+    testing::Values(address_case{"socket_there", "unix:path=/run/user/1000/at-spi/bus_0,guid=0123abcd", true},
+                    address_case{"socket_gone", "unix:path=/run/user/1000/at-spi/bus_1,guid=0123abcd", false},
+                    address_case{"folder_gone", "unix:path=/tmp/gone/bus", false},
+                    address_case{"guid_first", "unix:guid=0123,path=/run/user/1000/bus", true},
+                    address_case{"escaped_path", "unix:path=/tmp/with%20space", true},
+                    address_case{"broken_escape", "unix:path=/tmp/with%2", false},
+                    address_case{"second_entry_reaches", "unix:path=/gone;unix:path=/run/user/1000/bus", true},
+                    address_case{"abstract_socket_on_trust", "unix:abstract=/tmp/dbus-XYZ,guid=1", true},
+                    address_case{"tcp_on_trust", "tcp:host=127.0.0.1,port=4000", true},
+                    address_case{"empty", "", false}, address_case{"no_transport", "path=/run/user/1000/bus", false},
+                    address_case{"empty_path", "unix:path=", false},
+                    address_case{"overlong",
+                                 "unix:path=/run/user/1000/bus;" + std::string(session_bus::longest_address, ';'),
+                                 false}),
     row_name);
 
 using environment = std::map<std::string, std::string, std::less<>>;
@@ -81,10 +80,10 @@ TEST(session_bus_choice, an_accessibility_bus_that_is_gone_is_dropped_with_one_l
 }
 
 TEST(session_bus_choice, without_a_session_bus_accessibility_is_off_unless_the_user_chose) {
-    for (const environment& variables :
-         {environment{}, environment{{"XDG_RUNTIME_DIR", "/run/user/1001"}},
-          environment{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1001/bus"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}},
-          environment{{"AT_SPI_BUS_ADDRESS", gone}}}) {
+    for (const environment& variables : {environment{}, environment{{"XDG_RUNTIME_DIR", "/run/user/1001"}},
+                                         environment{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1001/bus"},
+                                                     {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+                                         environment{{"AT_SPI_BUS_ADDRESS", gone}}}) {
         const auto chosen = choose(variables);
         EXPECT_EQ(chosen.toolkit_accessibility, std::optional<std::string>("none"));
         EXPECT_EQ(chosen.lines.back(), "ormel-desktop: no session bus; accessibility is off for this run");

@@ -39,27 +39,26 @@ TEST_P(after_the_loop, a_request_is_refused) {
 
 INSTANTIATE_TEST_SUITE_P(
     requests, after_the_loop,
-    testing::Values(
-        late_request{"create_window",
-                     [](shell::app& app) -> std::expected<void, ormel::error> {
-                         host::window_options w;
-                         w.label = "main";
-                         host::webview_options v;
-                         v.label = "main";
-                         v.url = "https://a.test/";
-                         auto made = app.create_webview_window(std::move(w), std::move(v));
-                         if (!made) return std::unexpected(made.error());
-                         return {};
-                     }},
-        late_request{"navigate", [](shell::app& app) { return app.navigate("main", "https://a.test/"); }},
-        late_request{"evaluate_script", [](shell::app& app) { return app.evaluate_script("main", "1"); }},
-        late_request{"post_to_main", [](shell::app& app) { return app.post_to_main([] {}); }},
-        late_request{"run_again",
-                     [](shell::app& app) -> std::expected<void, ormel::error> {
-                         auto ran = app.run();
-                         if (!ran) return std::unexpected(ran.error());
-                         return {};
-                     }}),
+    testing::Values(late_request{"create_window",
+                                 [](shell::app& app) -> std::expected<void, ormel::error> {
+                                     host::window_options w;
+                                     w.label = "main";
+                                     host::webview_options v;
+                                     v.label = "main";
+                                     v.url = "https://a.test/";
+                                     auto made = app.create_webview_window(std::move(w), std::move(v));
+                                     if (!made) return std::unexpected(made.error());
+                                     return {};
+                                 }},
+                    late_request{"navigate", [](shell::app& app) { return app.navigate("main", "https://a.test/"); }},
+                    late_request{"evaluate_script", [](shell::app& app) { return app.evaluate_script("main", "1"); }},
+                    late_request{"post_to_main", [](shell::app& app) { return app.post_to_main([] {}); }},
+                    late_request{"run_again",
+                                 [](shell::app& app) -> std::expected<void, ormel::error> {
+                                     auto ran = app.run();
+                                     if (!ran) return std::unexpected(ran.error());
+                                     return {};
+                                 }}),
     row_name);
 
 TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {

@@ -149,15 +149,14 @@ TEST_P(default_menu_naming, appends_the_application_name) {
     EXPECT_EQ(app.items[7].title, c.quit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    names, default_menu_naming,
-    testing::Values(naming_case{"empty", "", "About", "Hide", "Quit"},
-                    naming_case{"product", "Ormel", "About Ormel", "Hide Ormel", "Quit Ormel"},
-                    naming_case{"program_file", "ormel-desktop", "About ormel-desktop", "Hide ormel-desktop",
-                                "Quit ormel-desktop"},
-                    naming_case{"ampersand_kept", "A&B", "About A&B", "Hide A&B", "Quit A&B"},
-                    naming_case{"non_ascii", "Ormél", "About Ormél", "Hide Ormél", "Quit Ormél"}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(names, default_menu_naming,
+                         testing::Values(naming_case{"empty", "", "About", "Hide", "Quit"},
+                                         naming_case{"product", "Ormel", "About Ormel", "Hide Ormel", "Quit Ormel"},
+                                         naming_case{"program_file", "ormel-desktop", "About ormel-desktop",
+                                                     "Hide ormel-desktop", "Quit ormel-desktop"},
+                                         naming_case{"ampersand_kept", "A&B", "About A&B", "Hide A&B", "Quit A&B"},
+                                         naming_case{"non_ascii", "Ormél", "About Ormél", "Hide Ormél", "Quit Ormél"}),
+                         row_name);
 
 TEST(default_menu, about_panel_gets_only_name_and_version_from_this_manifest) {
     const menu_bar bar = build("Ormel Desktop");
@@ -204,12 +203,14 @@ TEST_P(default_menu_bad_text, fails_with_a_description) {
 
 INSTANTIATE_TEST_SUITE_P(
     fields, default_menu_bad_text,
-    testing::Values(bad_text_case{"product_latin1", {latin1, "0.1.1", "", std::nullopt, std::nullopt}, "the product name"},
-                    bad_text_case{"product_nul", {with_nul, "0.1.1", "", std::nullopt, std::nullopt}, "the product name"},
-                    bad_text_case{"version", {"Ormel", "0.1\xff", "", std::nullopt, std::nullopt}, "the product version"},
-                    bad_text_case{"application_name", {"Ormel", "0.1.1", latin1, std::nullopt, std::nullopt}, "the application name"},
-                    bad_text_case{"rights", {"Ormel", "0.1.1", "", with_nul, std::nullopt}, "the rights notice"},
-                    bad_text_case{"publisher", {"Ormel", "0.1.1", "", std::nullopt, "\xc3"sv}, "the publisher"}),
+    testing::Values(
+        bad_text_case{"product_latin1", {latin1, "0.1.1", "", std::nullopt, std::nullopt}, "the product name"},
+        bad_text_case{"product_nul", {with_nul, "0.1.1", "", std::nullopt, std::nullopt}, "the product name"},
+        bad_text_case{"version", {"Ormel", "0.1\xff", "", std::nullopt, std::nullopt}, "the product version"},
+        bad_text_case{
+            "application_name", {"Ormel", "0.1.1", latin1, std::nullopt, std::nullopt}, "the application name"},
+        bad_text_case{"rights", {"Ormel", "0.1.1", "", with_nul, std::nullopt}, "the rights notice"},
+        bad_text_case{"publisher", {"Ormel", "0.1.1", "", std::nullopt, "\xc3"sv}, "the publisher"}),
     row_name);
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST(PermissionAuthority, HasOneScopeCachePerScopeIdAndOneForGlobalScopes) {
     EXPECT_TRUE(authority.command_scope_cache(7)->empty());
 
     // Filling one cache leaves the others as they were.
-    auto decoded = authority.command_scope_cache(7)->get_or_decode<int>(
-        []() -> std::expected<int, std::string> { return 1; });
+    auto decoded =
+        authority.command_scope_cache(7)->get_or_decode<int>([]() -> std::expected<int, std::string> { return 1; });
     ASSERT_TRUE(decoded.has_value());
     EXPECT_FALSE(authority.command_scope_cache(7)->empty());
     EXPECT_TRUE(authority.command_scope_cache(9)->empty());

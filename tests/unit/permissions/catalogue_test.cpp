@@ -33,8 +33,8 @@ TEST(PermissionCatalogue, HoldsElevenFamiliesInByteOrderWith351Permissions) {
         keys.push_back(key);
         permissions += family.permissions.size();
     }
-    EXPECT_EQ(keys, (strings{"core", "core:app", "core:event", "core:image", "core:menu", "core:path",
-                             "core:resources", "core:tray", "core:webview", "core:window", "opener"}));
+    EXPECT_EQ(keys, (strings{"core", "core:app", "core:event", "core:image", "core:menu", "core:path", "core:resources",
+                             "core:tray", "core:webview", "core:window", "opener"}));
     EXPECT_EQ(permissions, 351u);
 }
 
@@ -78,8 +78,7 @@ TEST(PermissionCatalogue, AllowSetTitleAllowsExactlySetTitleAndDeniesNothing) {
     EXPECT_EQ(allow->identifier, "allow-set-title");
     EXPECT_EQ(allow->allowed_commands, strings{"set_title"});
     EXPECT_TRUE(allow->denied_commands.empty());
-    EXPECT_FALSE(allow->scope_allow || allow->scope_deny || allow->platforms || allow->version ||
-                 allow->description);
+    EXPECT_FALSE(allow->scope_allow || allow->scope_deny || allow->platforms || allow->version || allow->description);
 
     const auto* deny = find_permission(catalogue(), "core:window:deny-set-title");
     ASSERT_NE(deny, nullptr);
@@ -101,8 +100,8 @@ TEST(PermissionCatalogue, EveryCommandPermissionFollowsTheAllowDenyRule) {
             EXPECT_TRUE((is_allow ? p.denied_commands : p.allowed_commands).empty());
             EXPECT_EQ(identifier, command_permission_identifier(is_allow ? "allow" : "deny", commands[0]));
             // Its twin names the same command the other way round.
-            const auto* twin = find_permission(
-                family, command_permission_identifier(is_allow ? "deny" : "allow", commands[0]));
+            const auto* twin =
+                find_permission(family, command_permission_identifier(is_allow ? "deny" : "allow", commands[0]));
             ASSERT_NE(twin, nullptr);
             EXPECT_EQ(is_allow ? twin->denied_commands : twin->allowed_commands, commands);
             EXPECT_FALSE(p.scope_allow || p.scope_deny || p.platforms || p.version || p.description);
@@ -138,9 +137,9 @@ TEST(PermissionCatalogue, OpenerPermissionsAreInByteOrder) {
     for (const auto& [identifier, p] : find_family(catalogue(), "opener")->permissions) {
         identifiers.push_back(identifier);
     }
-    EXPECT_EQ(identifiers, (strings{"allow-default-urls", "allow-open-path", "allow-open-url",
-                                    "allow-reveal-item-in-dir", "deny-open-path", "deny-open-url",
-                                    "deny-reveal-item-in-dir"}));
+    EXPECT_EQ(identifiers,
+              (strings{"allow-default-urls", "allow-open-path", "allow-open-url", "allow-reveal-item-in-dir",
+                       "deny-open-path", "deny-open-url", "deny-reveal-item-in-dir"}));
 }
 
 TEST(PermissionCatalogue, CoreHasNoPermissionsOfItsOwn) {
@@ -168,47 +167,66 @@ TEST_P(DefaultSetOrder, KeepsItsMembersInTheStoredOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Families, DefaultSetOrder,
     testing::Values(
-        default_set_row{"core", "core",
-                        {"core:path:default", "core:event:default", "core:window:default",
-                         "core:webview:default", "core:app:default", "core:image:default",
-                         "core:resources:default", "core:menu:default", "core:tray:default"}},
+        default_set_row{"core",
+                        "core",
+                        {"core:path:default", "core:event:default", "core:window:default", "core:webview:default",
+                         "core:app:default", "core:image:default", "core:resources:default", "core:menu:default",
+                         "core:tray:default"}},
         default_set_row{"app", "core:app",
                         allow_identifiers({"version", "name", "shell_version", "identifier", "bundle_type",
-                                           "register_listener", "remove_listener",
-                                           "supports_multiple_windows"})},
+                                           "register_listener", "remove_listener", "supports_multiple_windows"})},
         default_set_row{"event", "core:event", allow_identifiers({"listen", "unlisten", "emit", "emit_to"})},
-        default_set_row{"image", "core:image",
-                        allow_identifiers({"new", "from_bytes", "from_path", "rgba", "size"})},
+        default_set_row{"image", "core:image", allow_identifiers({"new", "from_bytes", "from_path", "rgba", "size"})},
         default_set_row{"menu", "core:menu",
-                        allow_identifiers({"new", "append", "prepend", "insert", "remove", "remove_at", "items",
-                                           "get", "popup", "create_default", "set_as_app_menu",
-                                           "set_as_window_menu", "text", "set_text", "is_enabled",
-                                           "set_enabled", "set_accelerator", "set_as_windows_menu_for_nsapp",
-                                           "set_as_help_menu_for_nsapp", "is_checked", "set_checked",
+                        allow_identifiers({"new",
+                                           "append",
+                                           "prepend",
+                                           "insert",
+                                           "remove",
+                                           "remove_at",
+                                           "items",
+                                           "get",
+                                           "popup",
+                                           "create_default",
+                                           "set_as_app_menu",
+                                           "set_as_window_menu",
+                                           "text",
+                                           "set_text",
+                                           "is_enabled",
+                                           "set_enabled",
+                                           "set_accelerator",
+                                           "set_as_windows_menu_for_nsapp",
+                                           "set_as_help_menu_for_nsapp",
+                                           "is_checked",
+                                           "set_checked",
                                            "set_icon"})},
         default_set_row{"path", "core:path",
-                        allow_identifiers({"resolve_directory", "resolve_external_bin", "resolve", "normalize",
-                                           "join", "dirname", "extname", "basename", "is_absolute"})},
+                        allow_identifiers({"resolve_directory", "resolve_external_bin", "resolve", "normalize", "join",
+                                           "dirname", "extname", "basename", "is_absolute"})},
         default_set_row{"resources", "core:resources", allow_identifiers({"close"})},
-        default_set_row{"tray", "core:tray",
-                        allow_identifiers({"new", "get_by_id", "remove_by_id", "set_icon", "set_menu",
-                                           "set_tooltip", "set_title", "set_visible", "set_temp_dir_path",
-                                           "set_icon_templated", "set_native_icon",
-                                           "set_show_menu_on_left_click", "set_show_menu_on_right_click",
-                                           "show_menu", "set_icon_as_template",
-                                           "set_icon_with_as_template"})},
-        default_set_row{"webview", "core:webview",
-                        allow_identifiers({"get_all_webviews", "webview_position", "webview_size",
-                                           "internal_toggle_devtools"})},
-        default_set_row{"window", "core:window",
-                        allow_identifiers({"get_all_windows", "scale_factor", "inner_position", "outer_position",
-                                           "inner_size", "outer_size", "is_fullscreen", "is_minimized",
-                                           "is_maximized", "is_focused", "is_decorated", "is_resizable",
-                                           "is_maximizable", "is_minimizable", "is_closable", "is_visible",
-                                           "is_enabled", "title", "current_monitor", "primary_monitor",
-                                           "monitor_from_point", "available_monitors", "cursor_position",
-                                           "theme", "is_always_on_top", "activity_name", "scene_identifier",
-                                           "internal_toggle_maximize"})},
+        default_set_row{
+            "tray", "core:tray",
+            allow_identifiers({"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
+                               "set_visible", "set_temp_dir_path", "set_icon_templated", "set_native_icon",
+                               "set_show_menu_on_left_click", "set_show_menu_on_right_click", "show_menu",
+                               "set_icon_as_template", "set_icon_with_as_template"})},
+        default_set_row{
+            "webview", "core:webview",
+            allow_identifiers({"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"})},
+        default_set_row{"window", "core:window", allow_identifiers({"get_all_windows",    "scale_factor",
+                                                                    "inner_position",     "outer_position",
+                                                                    "inner_size",         "outer_size",
+                                                                    "is_fullscreen",      "is_minimized",
+                                                                    "is_maximized",       "is_focused",
+                                                                    "is_decorated",       "is_resizable",
+                                                                    "is_maximizable",     "is_minimizable",
+                                                                    "is_closable",        "is_visible",
+                                                                    "is_enabled",         "title",
+                                                                    "current_monitor",    "primary_monitor",
+                                                                    "monitor_from_point", "available_monitors",
+                                                                    "cursor_position",    "theme",
+                                                                    "is_always_on_top",   "activity_name",
+                                                                    "scene_identifier",   "internal_toggle_maximize"})},
         default_set_row{"opener", "opener", {"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}}),
     row_name);
 
@@ -255,13 +273,12 @@ TEST_P(CommandKey, DropsTheCorePrefix) {
     EXPECT_EQ(command_key(GetParam().family, GetParam().command), GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, CommandKey,
-    testing::Values(
-        command_key_row{"window", "core:window", "internal_toggle_maximize", "plugin:window|internal_toggle_maximize"},
-        command_key_row{"webview", "core:webview", "print", "plugin:webview|print"},
-        command_key_row{"opener", "opener", "open_url", "plugin:opener|open_url"}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Families, CommandKey,
+                         testing::Values(command_key_row{"window", "core:window", "internal_toggle_maximize",
+                                                         "plugin:window|internal_toggle_maximize"},
+                                         command_key_row{"webview", "core:webview", "print", "plugin:webview|print"},
+                                         command_key_row{"opener", "opener", "open_url", "plugin:opener|open_url"}),
+                         row_name);
 
 }  // namespace
 }  // namespace ormel::manifest

@@ -39,10 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{"version", {"--version"}, start_request::print_version, {}},
         command_line_case{"help", {"--help"}, start_request::print_usage, {}},
         command_line_case{"first_of_the_two_wins", {"--help", "--version"}, start_request::print_usage, {}},
-        command_line_case{"service_option_goes_to_the_toolkit", {toolkit_service_option}, start_request::run,
+        command_line_case{"service_option_goes_to_the_toolkit",
+                          {toolkit_service_option},
+                          start_request::run,
                           {toolkit_service_option}},
-        command_line_case{"help_beside_the_service_option", {"--gapplication-service", "--help"},
-                          start_request::print_usage, {}},
+        command_line_case{
+            "help_beside_the_service_option", {"--gapplication-service", "--help"}, start_request::print_usage, {}},
         command_line_case{"lone_double_dash_runs", {"--"}, start_request::run, {}},
         command_line_case{"unknown_option", {"--bogus"}, start_request::refuse, {"--bogus"}},
         command_line_case{"first_unknown_is_named", {"-x", "--bogus"}, start_request::refuse, {"-x"}},
@@ -55,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{"prefix_of_version", {"--vers"}, start_request::refuse, {"--vers"}},
         command_line_case{"help_with_a_value", {"--help=all"}, start_request::refuse, {"--help=all"}},
         command_line_case{"upper_case", {"--VERSION"}, start_request::refuse, {"--VERSION"}},
-        command_line_case{"other_toolkit_option", {"--gapplication-app-id=x"}, start_request::refuse,
-                          {"--gapplication-app-id=x"}},
-        command_line_case{"after_double_dash_an_option_is_an_argument", {"--", "--version"}, start_request::refuse,
-                          {"--version"}}),
+        command_line_case{
+            "other_toolkit_option", {"--gapplication-app-id=x"}, start_request::refuse, {"--gapplication-app-id=x"}},
+        command_line_case{
+            "after_double_dash_an_option_is_an_argument", {"--", "--version"}, start_request::refuse, {"--version"}}),
     row_name);
 
 TEST(command_line_texts, a_refusal_names_the_argument_then_the_usage_line) {

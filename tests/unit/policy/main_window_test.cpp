@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
     cases, main_window_navigation,
     ::testing::Values(
         navigation_case{"same_host", nav("https://app.example.test/other"), host::navigation_decision::allow},
-        navigation_case{"same_host_other_port", nav("https://app.example.test:8443/"), host::navigation_decision::allow},
+        navigation_case{"same_host_other_port", nav("https://app.example.test:8443/"),
+                        host::navigation_decision::allow},
         navigation_case{"about_blank", nav("about:blank"), host::navigation_decision::allow},
-        navigation_case{"download", nav("https://app.example.test/f.zip", true),
-                        host::navigation_decision::cancel},
+        navigation_case{"download", nav("https://app.example.test/f.zip", true), host::navigation_decision::cancel},
         navigation_case{"no_address", nav(""), host::navigation_decision::cancel},
         navigation_case{"data_address", nav("data:text/html,x"), host::navigation_decision::cancel}),
     row_name);

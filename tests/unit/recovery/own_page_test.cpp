@@ -83,8 +83,7 @@ TEST(own_page, the_stopped_page_says_so_and_offers_reload) {
 }
 
 TEST(own_page, an_address_cannot_become_markup_or_script) {
-    const std::string page =
-        recovery::stopped_page("https://app.example.test/\"><script>alert(1)</script>'&x=<b>");
+    const std::string page = recovery::stopped_page("https://app.example.test/\"><script>alert(1)</script>'&x=<b>");
     EXPECT_EQ(page.find("<script>alert"), std::string::npos);
     EXPECT_EQ(page.find("<b>"), std::string::npos);
     EXPECT_NE(page.find("data-address=\"https://app.example.test/&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;"

@@ -21,9 +21,7 @@ struct delay_case {
 
 class retry_delays : public testing::TestWithParam<delay_case> {};
 
-TEST_P(retry_delays, double_from_2_s_up_to_60_s) {
-    EXPECT_EQ(retry_delay(GetParam().attempt), GetParam().expected);
-}
+TEST_P(retry_delays, double_from_2_s_up_to_60_s) { EXPECT_EQ(retry_delay(GetParam().attempt), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(cases, retry_delays,
                          testing::Values(delay_case{"first", 0, 2s}, delay_case{"second", 1, 4s},

@@ -6,8 +6,8 @@
 
 #include "app_fixture.h"
 #include "bridge/drag_event.h"
-#include "opener/extension.h"
 #include "fake_host.h"
+#include "opener/extension.h"
 #include "row_name.h"
 #include "shell/builder.h"
 
@@ -267,14 +267,23 @@ TEST(app, evaluates_a_history_button_in_the_web_view_it_came_from) {
     const auto& webview = f.host.windows[0].webview;
     ASSERT_TRUE(webview.on_history_button);
     ASSERT_TRUE(webview.on_drag);
-    webview.on_history_button({.pressed = false, .button = host::history_button::forward, .buttons = 1,
-                               .click_count = 2, .x = 1.5, .y = 2, .screen_x = 11.5, .screen_y = 12,
-                               .ctrl = true, .meta = false, .shift = false, .alt = false});
+    webview.on_history_button({.pressed = false,
+                               .button = host::history_button::forward,
+                               .buttons = 1,
+                               .click_count = 2,
+                               .x = 1.5,
+                               .y = 2,
+                               .screen_x = 11.5,
+                               .screen_y = 12,
+                               .ctrl = true,
+                               .meta = false,
+                               .shift = false,
+                               .alt = false});
     ASSERT_EQ(f.host.scripts.size(), 1u);
     EXPECT_EQ(f.host.scripts[0].first, "v");
     const std::string& script = f.host.scripts[0].second;
-    for (const char* part : {R"("type":"mouseup")", R"("button":4)", R"("buttons":1)", R"("detail":2)",
-                             R"("x":1.5)", R"("screenX":11.5)", R"("ctrlKey":true)"}) {
+    for (const char* part : {R"("type":"mouseup")", R"("button":4)", R"("buttons":1)", R"("detail":2)", R"("x":1.5)",
+                             R"("screenX":11.5)", R"("ctrlKey":true)"}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
 }
@@ -300,14 +309,21 @@ TEST_P(drag_messages, name_and_payload) {
 
 INSTANTIATE_TEST_SUITE_P(
     table, drag_messages,
-    testing::Values(
-        drag_row{"enter_with_paths", {host::drag_phase::enter, {"/home/u/a b.txt", "/tmp/c"}, 3, 4.5},
-                 "shell://drag-enter", R"({"paths":["/home/u/a b.txt","/tmp/c"],"position":{"x":3.0,"y":4.5}})"},
-        drag_row{"enter_without_files", {host::drag_phase::enter, {}, 0, 0}, "shell://drag-enter",
-                 R"({"paths":[],"position":{"x":0.0,"y":0.0}})"},
-        drag_row{"over_has_only_the_position", {host::drag_phase::over, {"/ignored"}, 7, 8}, "shell://drag-over",
-                 R"({"position":{"x":7.0,"y":8.0}})"},
-        drag_row{"drop", {host::drag_phase::drop, {"/tmp/c"}, 1, 2}, "shell://drag-drop",
-                 R"({"paths":["/tmp/c"],"position":{"x":1.0,"y":2.0}})"},
-        drag_row{"leave_is_null", {host::drag_phase::leave, {}, 5, 5}, "shell://drag-leave", "null"}),
+    testing::Values(drag_row{"enter_with_paths",
+                             {host::drag_phase::enter, {"/home/u/a b.txt", "/tmp/c"}, 3, 4.5},
+                             "shell://drag-enter",
+                             R"({"paths":["/home/u/a b.txt","/tmp/c"],"position":{"x":3.0,"y":4.5}})"},
+                    drag_row{"enter_without_files",
+                             {host::drag_phase::enter, {}, 0, 0},
+                             "shell://drag-enter",
+                             R"({"paths":[],"position":{"x":0.0,"y":0.0}})"},
+                    drag_row{"over_has_only_the_position",
+                             {host::drag_phase::over, {"/ignored"}, 7, 8},
+                             "shell://drag-over",
+                             R"({"position":{"x":7.0,"y":8.0}})"},
+                    drag_row{"drop",
+                             {host::drag_phase::drop, {"/tmp/c"}, 1, 2},
+                             "shell://drag-drop",
+                             R"({"paths":["/tmp/c"],"position":{"x":1.0,"y":2.0}})"},
+                    drag_row{"leave_is_null", {host::drag_phase::leave, {}, 5, 5}, "shell://drag-leave", "null"}),
     row_name);

@@ -43,11 +43,12 @@ TEST_P(ContentType, FollowsTheRequestedPathThenTheBody) {
     EXPECT_EQ(content_type_for(GetParam().path, GetParam().body), GetParam().type);
 }
 
-const bytes gif = of("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
-                     "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;");
+const bytes gif =
+    of("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
+       "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;");
 const bytes pdf = of("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
-const bytes gzip = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x03, 0x00,
-                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+const bytes gzip = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03,
+                    0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ContentType,
@@ -72,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         type_row{"png_without_suffix", "picture", png_file(), "image/png"},
         type_row{"png_under_unknown_suffix", "picture.dat", png_file(), "image/png"},
         type_row{"png_beats_ico_fallback", "favicon.ico", png_file(), "image/png"},
-        type_row{"gif", "anim", gif, "image/gif"},
-        type_row{"pdf", "paper.bin", pdf, "application/pdf"},
+        type_row{"gif", "anim", gif, "image/gif"}, type_row{"pdf", "paper.bin", pdf, "application/pdf"},
         type_row{"gzip", "archive.gz", gzip, "application/gzip"},
         // Neither: the fallbacks; text is never guessed from the body.
         type_row{"route", "some/route", placeholder_page(), "text/html"},

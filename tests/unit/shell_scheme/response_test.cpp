@@ -58,27 +58,28 @@ class PlaceholderAnswer : public ShellResponse, public testing::WithParamInterfa
 TEST_P(PlaceholderAnswer, IsThePageWithTheWindowOriginAndTheRequestedPathsType) {
     const auto response = answer_shell_request(context_for(embedded), GetParam().address);
     EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.headers, (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
-                                                          {"Content-Type", GetParam().type}}));
+    EXPECT_EQ(response.headers,
+              (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
+                                              {"Content-Type", GetParam().type}}));
     EXPECT_EQ(content_type(response), GetParam().type);
     EXPECT_EQ(response.header("content-security-policy"), nullptr);
     const bytes page = embedded.get("/index.html").value();
     EXPECT_EQ(response.body, std::string(page.begin(), page.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, PlaceholderAnswer,
-    testing::Values(page_row{"no_path", "shell://localhost", "text/html"},
-                    page_row{"root", "shell://localhost/", "text/html"},
-                    page_row{"index", "shell://localhost/index.html", "text/html"},
-                    page_row{"query_and_fragment", "shell://localhost/index.html?x=1#top", "text/html"},
-                    page_row{"percent_encoded", "shell://localhost/%69ndex.html", "text/html"},
-                    page_row{"route", "shell://localhost/some/route", "text/html"},
-                    page_row{"route_with_slash", "shell://localhost/some/route/", "text/html"},
-                    page_row{"stylesheet", "shell://localhost/styles.css", "text/css"},
-                    page_row{"other_host", "shell://other/x", "text/html"},
-                    page_row{"invalid_utf8_path", "shell://localhost/%FF%FE", "text/html"}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Addresses, PlaceholderAnswer,
+                         testing::Values(page_row{"no_path", "shell://localhost", "text/html"},
+                                         page_row{"root", "shell://localhost/", "text/html"},
+                                         page_row{"index", "shell://localhost/index.html", "text/html"},
+                                         page_row{"query_and_fragment", "shell://localhost/index.html?x=1#top",
+                                                  "text/html"},
+                                         page_row{"percent_encoded", "shell://localhost/%69ndex.html", "text/html"},
+                                         page_row{"route", "shell://localhost/some/route", "text/html"},
+                                         page_row{"route_with_slash", "shell://localhost/some/route/", "text/html"},
+                                         page_row{"stylesheet", "shell://localhost/styles.css", "text/css"},
+                                         page_row{"other_host", "shell://other/x", "text/html"},
+                                         page_row{"invalid_utf8_path", "shell://localhost/%FF%FE", "text/html"}),
+                         row_name);
 
 TEST_F(ShellResponse, HeaderNamesAreFoundWithoutRegardToCase) {
     const auto response = answer_shell_request(context_for(embedded), "shell://localhost/");
@@ -92,15 +93,16 @@ TEST_F(ShellResponse, AMissingAssetIsA500WithItsRequestedPath) {
     const asset_table table(entries);
     const auto response = answer_shell_request(context_for(table), "shell://localhost/some/%C3%A9/");
     EXPECT_EQ(response.status, 500);
-    EXPECT_EQ(response.headers, (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
-                                                          {"Content-Type", "text/plain"}}));
+    EXPECT_EQ(response.headers,
+              (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
+                                              {"Content-Type", "text/plain"}}));
     EXPECT_EQ(response.body, text("asset not found: some/\xC3\xA9"));
 }
 
 TEST_F(ShellResponse, CandidatesAreTriedInOrder) {
     const bytes page = compress("page"), folder = compress("folder"), exact = compress("exact");
-    const asset_entry entries[] = {{"/docs.html", page}, {"/docs/index.html", folder}, {"/guide", exact},
-                                   {"/guide/index.html", folder}};
+    const asset_entry entries[] = {
+        {"/docs.html", page}, {"/docs/index.html", folder}, {"/guide", exact}, {"/guide/index.html", folder}};
     const asset_table table(entries);
     EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/docs").body, text("page"));
     EXPECT_EQ(answer_shell_request(context_for(table), "shell://localhost/guide").body, text("exact"));
@@ -135,9 +137,9 @@ TEST_F(ShellResponse, ConfiguredHeadersAndPolicyJoinTheAnswer) {
     security.content_security_policy = "default-src 'self'";
     const auto page = answer_shell_request(context_for(embedded), "shell://localhost/");
     EXPECT_EQ(page.headers, (std::vector<host::http_header>{{"Access-Control-Allow-Origin", std::string(hosted_origin)},
-                                                      {"X-Frame-Options", "DENY"},
-                                                      {"Content-Type", "text/html"},
-                                                      {"Content-Security-Policy", "default-src 'self'"}}));
+                                                            {"X-Frame-Options", "DENY"},
+                                                            {"Content-Type", "text/html"},
+                                                            {"Content-Security-Policy", "default-src 'self'"}}));
 }
 
 TEST_F(ShellResponse, TheResourceRequestHookMayChangeTheAnswer) {
@@ -189,15 +191,15 @@ TEST_P(MethodAnswer, ReadsOnlyAndHeadHasNoBody) {
     EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), hosted_origin);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, MethodAnswer,
-    testing::Values(method_row{"get", "GET", 200, true, nullptr}, method_row{"head", "HEAD", 200, false, nullptr},
-                    method_row{"post", "POST", 405, false, "GET, HEAD"},
-                    method_row{"put", "PUT", 405, false, "GET, HEAD"},
-                    method_row{"delete", "DELETE", 405, false, "GET, HEAD"},
-                    method_row{"lower_case_get_is_another_method", "get", 405, false, "GET, HEAD"},
-                    method_row{"empty", "", 405, false, "GET, HEAD"}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Methods, MethodAnswer,
+                         testing::Values(method_row{"get", "GET", 200, true, nullptr},
+                                         method_row{"head", "HEAD", 200, false, nullptr},
+                                         method_row{"post", "POST", 405, false, "GET, HEAD"},
+                                         method_row{"put", "PUT", 405, false, "GET, HEAD"},
+                                         method_row{"delete", "DELETE", 405, false, "GET, HEAD"},
+                                         method_row{"lower_case_get_is_another_method", "get", 405, false, "GET, HEAD"},
+                                         method_row{"empty", "", 405, false, "GET, HEAD"}),
+                         row_name);
 
 TEST_F(ShellResponse, HeadKeepsTheHeadersOfGet) {
     const auto get = answer_shell_request(context_for(embedded), "GET", "shell://localhost/styles.css");

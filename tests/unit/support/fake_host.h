@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -52,13 +52,13 @@ public:
         std::string url;
     };
     std::vector<own_page> own_pages;
-    std::vector<std::string> reloads;                                // web view
+    std::vector<std::string> reloads;  // web view
     /// What current_url answers, by web view; none: empty.
     std::map<std::string, std::string, std::less<>> current_urls;
 
     std::vector<window> windows;
-    std::vector<std::pair<std::string, std::string>> navigations;   // web view, url
-    std::vector<std::pair<std::string, std::string>> scripts;       // web view, script
+    std::vector<std::pair<std::string, std::string>> navigations;  // web view, url
+    std::vector<std::pair<std::string, std::string>> scripts;      // web view, script
     std::vector<std::string> schemes;
     /// The handler of each registered scheme, to play the engine's requests.
     std::map<std::string, h::scheme_handler, std::less<>> scheme_handlers;
@@ -99,13 +99,13 @@ public:
         }
     }
     std::expected<void, ormel::error> register_scheme(std::string scheme, h::scheme_options,
-                                                     h::scheme_handler handler) override {
+                                                      h::scheme_handler handler) override {
         scheme_handlers[scheme] = std::move(handler);
         schemes.push_back(std::move(scheme));
         return {};
     }
     std::expected<void, ormel::error> create_window(h::window_options options, h::webview_options webview,
-                                                   h::window_events events) override {
+                                                    h::window_events events) override {
         if (fail_next_create) {
             auto description = std::move(*fail_next_create);
             fail_next_create.reset();
@@ -129,7 +129,7 @@ public:
         return {};
     }
     std::expected<void, ormel::error> show_own_page(std::string_view webview, std::string_view html,
-                                                   std::string_view url) override {
+                                                    std::string_view url) override {
         own_pages.push_back({std::string(webview), std::string(html), std::string(url)});
         return {};
     }

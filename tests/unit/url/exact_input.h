@@ -10,9 +10,7 @@ namespace ormel::url::testing {
 
 class exact_input {
 public:
-    explicit exact_input(std::string_view text)
-        : m_size(text.size()), m_bytes(std::make_unique<char[]>(text.size()))
-    {
+    explicit exact_input(std::string_view text) : m_size(text.size()), m_bytes(std::make_unique<char[]>(text.size())) {
         if (!text.empty()) std::memcpy(m_bytes.get(), text.data(), text.size());
     }
     [[nodiscard]] std::string_view view() const { return {m_bytes.get(), m_size}; }

@@ -28,8 +28,7 @@ struct fast_case {
 
 class fast_path : public ::testing::TestWithParam<fast_case> {};
 
-void expect_same_record(const url_record& fast, const url_record& full)
-{
+void expect_same_record(const url_record& fast, const url_record& full) {
     EXPECT_EQ(fast.scheme, full.scheme);
     EXPECT_EQ(fast.username, full.username);
     EXPECT_EQ(fast.password, full.password);
@@ -44,8 +43,7 @@ void expect_same_record(const url_record& fast, const url_record& full)
     EXPECT_EQ(fast.fragment, full.fragment);
 }
 
-TEST_P(fast_path, takes_or_hands_over_and_agrees_with_the_full_parser)
-{
+TEST_P(fast_path, takes_or_hands_over_and_agrees_with_the_full_parser) {
     const auto& row = GetParam();
     const exact_input in{row.input};
     url_record record;
@@ -72,8 +70,7 @@ TEST_P(fast_path, takes_or_hands_over_and_agrees_with_the_full_parser)
 
 // The fast path does not look at the base: an address it takes means the same against any
 // base, of the same scheme or another, as the full parser says.
-TEST_P(fast_path, agrees_with_the_full_parser_against_a_base)
-{
+TEST_P(fast_path, agrees_with_the_full_parser_against_a_base) {
     const auto& row = GetParam();
     const exact_input in{row.input};
     for (const char* base_text : {"https://user:pw@other.example:8443/a/b?c#d", "http://example.org/x/y", "ws://h/",
@@ -94,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     url, fast_path,
     ::testing::Values(
         // Taken: already normal, or normal but for host case, a default port or a missing "/".
-        fast_case{"https_root", "https://example.com/", true},
-        fast_case{"no_path", "https://example.com", true},
+        fast_case{"https_root", "https://example.com/", true}, fast_case{"no_path", "https://example.com", true},
         fast_case{"query_without_path", "http://example.com?q=1", true},
         fast_case{"fragment_without_path", "http://example.com#top", true},
         fast_case{"upper_case_host", "https://APP.Example.COM/Path", true},
@@ -104,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         fast_case{"other_port_kept", "https://example.com:8443/a", true},
         fast_case{"port_zero", "http://example.com:0/", true},
         fast_case{"highest_port", "http://example.com:65535/", true},
-        fast_case{"ftp", "ftp://example.com:21/file", true},
-        fast_case{"wss", "wss://example.com/socket", true},
+        fast_case{"ftp", "ftp://example.com:21/file", true}, fast_case{"wss", "wss://example.com/socket", true},
         fast_case{"empty_segments", "https://example.com//a//", true},
         fast_case{"percent_escapes_kept", "https://example.com/a%20b?c=%2F#d%41", true},
         fast_case{"dot_inside_segments", "https://example.com/a.b/.c/d./..e/", true},
@@ -132,13 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         fast_case{"empty_host", "https:///path", false},
         fast_case{"ipv4_host_in_dotted_decimal", "http://127.0.0.1:8080/", true},
         fast_case{"ipv4_host_with_a_trailing_dot", "http://127.0.0.1./", false},
-        fast_case{"ipv4_hex_host", "http://0x7F.1/", false},
-        fast_case{"ipv4_short_form", "http://127.1/", false},
+        fast_case{"ipv4_hex_host", "http://0x7F.1/", false}, fast_case{"ipv4_short_form", "http://127.1/", false},
         fast_case{"ipv4_leading_zero", "http://127.0.0.01/", false},
         fast_case{"ipv4_out_of_range", "http://256.0.0.1/", false},
         fast_case{"host_ending_in_digits", "http://example.123/", false},
-        fast_case{"ipv6_host", "http://[::1]/", false},
-        fast_case{"percent_in_host", "http://ex%41mple.com/", false},
+        fast_case{"ipv6_host", "http://[::1]/", false}, fast_case{"percent_in_host", "http://ex%41mple.com/", false},
         fast_case{"non_ascii_host", "https://m\xC3\xBCnchen.de/", false},
         fast_case{"backslash_after_host", "https://example.com\\path", false},
         fast_case{"backslash_in_path", "https://example.com/a\\b", false},

@@ -26,8 +26,7 @@ struct host_case {
 
 class parse_host : public ::testing::TestWithParam<host_case> {};
 
-TEST_P(parse_host, gives_kind_and_serialization)
-{
+TEST_P(parse_host, gives_kind_and_serialization) {
     const auto& row = GetParam();
     const exact_input in{row.input};
     const auto parsed = ormel::url::parse_host(in.view(), row.is_opaque);
@@ -45,8 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         host_case{"domain_lowered", "App.Example.COM", false, host_kind::domain, "app.example.com"},
         host_case{"domain_percent_decoded", "a%2Eb", false, host_kind::domain, "a.b"},
-        host_case{"domain_idna", "B\xC3\xBC" "cher.de", false, host_kind::domain, "xn--bcher-kva.de"},
-        host_case{"domain_ideographic_full_stop", "a\xE3\x80\x82" "b", false, host_kind::domain, "a.b"},
+        host_case{"domain_idna",
+                  "B\xC3\xBC"
+                  "cher.de",
+                  false, host_kind::domain, "xn--bcher-kva.de"},
+        host_case{"domain_ideographic_full_stop",
+                  "a\xE3\x80\x82"
+                  "b",
+                  false, host_kind::domain, "a.b"},
         host_case{"domain_forbidden_code_point", "a<b", false, std::nullopt, ""},
         host_case{"domain_percent_encoded_forbidden", "a%20b", false, std::nullopt, ""},
         host_case{"domain_empty_fails", "", false, std::nullopt, ""},
@@ -89,8 +94,7 @@ struct ascii_case {
 
 class domain_to_ascii : public ::testing::TestWithParam<ascii_case> {};
 
-TEST_P(domain_to_ascii, lenient_and_strict)
-{
+TEST_P(domain_to_ascii, lenient_and_strict) {
     const auto& row = GetParam();
     const auto lenient = ormel::url::domain_to_ascii(row.domain, false);
     const auto strict = ormel::url::domain_to_ascii(row.domain, true);
@@ -98,17 +102,19 @@ TEST_P(domain_to_ascii, lenient_and_strict)
     EXPECT_EQ(strict ? std::optional(*strict) : std::nullopt, row.strict);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    url, domain_to_ascii,
-    ::testing::Values(
-        ascii_case{"plain", "Example.COM", "example.com", "example.com"},
-        ascii_case{"unicode", "fa\xC3\x9F.de", "xn--fa-hia.de", "xn--fa-hia.de"},
-        ascii_case{"empty_label", "a..b", "a..b", std::nullopt},
-        ascii_case{"leading_hyphen", "-x.y", "-x.y", std::nullopt},
-        ascii_case{"underscore_outside_std3", "x_y.z", "x_y.z", std::nullopt},
-        ascii_case{"label_over_63", std::string(64, 'a'), std::string(64, 'a'), std::nullopt},
-        ascii_case{"zero_width_joiner_refused", "a\xE2\x80\x8D" "b", std::nullopt, std::nullopt},
-        ascii_case{"empty", "", std::nullopt, std::nullopt}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(url, domain_to_ascii,
+                         ::testing::Values(ascii_case{"plain", "Example.COM", "example.com", "example.com"},
+                                           ascii_case{"unicode", "fa\xC3\x9F.de", "xn--fa-hia.de", "xn--fa-hia.de"},
+                                           ascii_case{"empty_label", "a..b", "a..b", std::nullopt},
+                                           ascii_case{"leading_hyphen", "-x.y", "-x.y", std::nullopt},
+                                           ascii_case{"underscore_outside_std3", "x_y.z", "x_y.z", std::nullopt},
+                                           ascii_case{"label_over_63", std::string(64, 'a'), std::string(64, 'a'),
+                                                      std::nullopt},
+                                           ascii_case{"zero_width_joiner_refused",
+                                                      "a\xE2\x80\x8D"
+                                                      "b",
+                                                      std::nullopt, std::nullopt},
+                                           ascii_case{"empty", "", std::nullopt, std::nullopt}),
+                         row_name);
 
 }  // namespace

@@ -74,8 +74,7 @@ constexpr match_case semantics_cases[] = {
 
 class regex_semantics : public testing::TestWithParam<match_case> {};
 
-TEST_P(regex_semantics, matches_as_ecmascript)
-{
+TEST_P(regex_semantics, matches_as_ecmascript) {
     const auto& c = GetParam();
     const auto compiled = ormel::regex::default_engine().compile(c.pattern, {c.ignore_case});
     ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
@@ -84,8 +83,7 @@ TEST_P(regex_semantics, matches_as_ecmascript)
     EXPECT_EQ(result->has_value(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, regex_semantics, testing::ValuesIn(semantics_cases),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(table, regex_semantics, testing::ValuesIn(semantics_cases), row_name);
 
 struct error_case {
     std::string_view name;
@@ -139,15 +137,13 @@ constexpr error_case syntax_errors[] = {
 
 class regex_syntax : public testing::TestWithParam<error_case> {};
 
-TEST_P(regex_syntax, rejects)
-{
+TEST_P(regex_syntax, rejects) {
     const auto compiled = ormel::regex::default_engine().compile(GetParam().pattern, {});
     ASSERT_FALSE(compiled.has_value());
     EXPECT_EQ(compiled.error().what, regex_error::kind::syntax);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, regex_syntax, testing::ValuesIn(syntax_errors),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(table, regex_syntax, testing::ValuesIn(syntax_errors), row_name);
 
 struct group_scan_case {
     std::string_view name;
@@ -175,8 +171,7 @@ const group_scan_case group_scan_cases[] = {
 
 class regex_group_scan : public testing::TestWithParam<group_scan_case> {};
 
-TEST_P(regex_group_scan, finds_capture_groups_in_bytes_and_in_code_points)
-{
+TEST_P(regex_group_scan, finds_capture_groups_in_bytes_and_in_code_points) {
     std::vector<std::string> from_bytes;
     ormel::regex::scan_capture_groups(GetParam().pattern,
                                       [&](std::string_view name) { from_bytes.emplace_back(name); });
@@ -190,11 +185,9 @@ TEST_P(regex_group_scan, finds_capture_groups_in_bytes_and_in_code_points)
     EXPECT_EQ(from_code_points, from_bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, regex_group_scan, testing::ValuesIn(group_scan_cases),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(table, regex_group_scan, testing::ValuesIn(group_scan_cases), row_name);
 
-TEST(regex_engine, reports_groups_in_source_order_with_unmatched_ones_empty)
-{
+TEST(regex_engine, reports_groups_in_source_order_with_unmatched_ones_empty) {
     const auto compiled = ormel::regex::default_engine().compile("(a)(?<n>x)?(?:y)(z)", {});
     ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
     EXPECT_EQ((*compiled)->capture_count(), 3U);
@@ -232,8 +225,7 @@ constexpr empty_repetition_case empty_repetition_cases[] = {
 
 class regex_empty_repetition : public testing::TestWithParam<empty_repetition_case> {};
 
-TEST_P(regex_empty_repetition, leaves_group_as_ecmascript_does)
-{
+TEST_P(regex_empty_repetition, leaves_group_as_ecmascript_does) {
     const auto& c = GetParam();
     const auto compiled = ormel::regex::default_engine().compile(c.pattern, {});
     ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
@@ -243,11 +235,9 @@ TEST_P(regex_empty_repetition, leaves_group_as_ecmascript_does)
     EXPECT_EQ((**result)[c.group], c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, regex_empty_repetition, testing::ValuesIn(empty_repetition_cases),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(table, regex_empty_repetition, testing::ValuesIn(empty_repetition_cases), row_name);
 
-TEST(regex_engine, group_views_are_byte_ranges_of_the_utf8_input)
-{
+TEST(regex_engine, group_views_are_byte_ranges_of_the_utf8_input) {
     const auto compiled = ormel::regex::default_engine().compile("(.)(.+)", {});
     ASSERT_TRUE(compiled.has_value());
     const std::string input = "\xC3\xA9t\xC3\xA9";
@@ -257,8 +247,7 @@ TEST(regex_engine, group_views_are_byte_ranges_of_the_utf8_input)
     EXPECT_EQ((**result)[1], "t\xC3\xA9");
 }
 
-TEST(regex_engine, pathological_backtracking_stops_at_the_work_limit)
-{
+TEST(regex_engine, pathological_backtracking_stops_at_the_work_limit) {
     const auto compiled = ormel::regex::default_engine().compile("(a+)+b", {});
     ASSERT_TRUE(compiled.has_value());
     const auto result = (*compiled)->match(std::string(64, 'a') + "c");
@@ -266,8 +255,7 @@ TEST(regex_engine, pathological_backtracking_stops_at_the_work_limit)
     EXPECT_EQ(result.error().what, regex_error::kind::limit_exceeded);
 }
 
-TEST(regex_engine, refuses_nesting_beyond_its_bound_instead_of_recursing)
-{
+TEST(regex_engine, refuses_nesting_beyond_its_bound_instead_of_recursing) {
     const std::string deep = std::string(10000, '(') + std::string(10000, ')');
     const auto compiled = ormel::regex::default_engine().compile(deep, {});
     ASSERT_FALSE(compiled.has_value());
@@ -275,8 +263,7 @@ TEST(regex_engine, refuses_nesting_beyond_its_bound_instead_of_recursing)
     EXPECT_FALSE(ormel::regex::default_engine().compile(classes, {}).has_value());
 }
 
-TEST(regex_engine, reference_to_unset_group_matches_empty)
-{
+TEST(regex_engine, reference_to_unset_group_matches_empty) {
     // ECMAScript lets a back-reference to a group that has not captured match the empty string;
     // ICU fails it. No URL Pattern component generates back-references, so the difference only
     // reaches hand-written regexp groups that use them.
@@ -288,8 +275,7 @@ TEST(regex_engine, reference_to_unset_group_matches_empty)
     EXPECT_TRUE(result->has_value());
 }
 
-TEST(regex_engine, rejects_ill_formed_utf8_pattern)
-{
+TEST(regex_engine, rejects_ill_formed_utf8_pattern) {
     EXPECT_FALSE(ormel::regex::default_engine().compile("a\xFF", {}).has_value());
 }
 

@@ -22,8 +22,7 @@ using ormel::url::url_component;
 using ormel::url::url_pattern;
 using ormel::url::url_pattern_init;
 
-url_pattern_init with_pathname(std::string pathname)
-{
+url_pattern_init with_pathname(std::string pathname) {
     url_pattern_init init;
     init.pathname = std::move(pathname);
     return init;
@@ -48,13 +47,14 @@ const token_case token_cases[] = {
     {"regexp_without_parentheses", "(\\d+)", {{regexp, "\\d+"}}},
     {"regexp_with_non_capturing_group", "(a(?:b))", {{regexp, "a(?:b)"}}},
     {"escaped_character", "\\:", {{escaped_character, ":"}}},
-    {"modifiers_and_braces", "{a}?*+", {{open, "{"}, {character, "a"}, {close, "}"}, {other_modifier, "?"}, {asterisk, "*"}, {other_modifier, "+"}}},
+    {"modifiers_and_braces",
+     "{a}?*+",
+     {{open, "{"}, {character, "a"}, {close, "}"}, {other_modifier, "?"}, {asterisk, "*"}, {other_modifier, "+"}}},
 };
 
 class pattern_tokenizer : public testing::TestWithParam<token_case> {};
 
-TEST_P(pattern_tokenizer, splits_into_tokens)
-{
+TEST_P(pattern_tokenizer, splits_into_tokens) {
     const auto& c = GetParam();
     const auto tokens = ormel::url::tokenize(c.input, tokenize_policy::strict);
     ASSERT_TRUE(tokens.has_value()) << tokens.error().message;
@@ -89,8 +89,7 @@ constexpr bad_token_case bad_token_cases[] = {
 
 class pattern_tokenizer_errors : public testing::TestWithParam<bad_token_case> {};
 
-TEST_P(pattern_tokenizer_errors, strict_fails_and_lenient_marks_invalid)
-{
+TEST_P(pattern_tokenizer_errors, strict_fails_and_lenient_marks_invalid) {
     const auto& c = GetParam();
     EXPECT_FALSE(ormel::url::tokenize(c.input, tokenize_policy::strict).has_value());
     const auto lenient = ormel::url::tokenize(c.input, tokenize_policy::lenient);
@@ -101,8 +100,7 @@ TEST_P(pattern_tokenizer_errors, strict_fails_and_lenient_marks_invalid)
     EXPECT_EQ(lenient->back().type, end);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, pattern_tokenizer_errors, testing::ValuesIn(bad_token_cases),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(table, pattern_tokenizer_errors, testing::ValuesIn(bad_token_cases), row_name);
 
 // --- canonical pattern strings ---------------------------------------------------------------
 
@@ -129,8 +127,7 @@ class pattern_round_trip : public testing::TestWithParam<round_trip_case> {};
 
 // A component's canonical pattern string is itself a pattern: reading it back must give the same
 // parts, or the pattern a caller sees is not the one that matches.
-TEST_P(pattern_round_trip, canonical_string_parses_to_same_parts)
-{
+TEST_P(pattern_round_trip, canonical_string_parses_to_same_parts) {
     const auto options = ormel::url::pathname_options();
     const auto identity = [](std::string_view s) -> std::expected<std::string, ormel::url::pattern_error> {
         return std::string(s);
@@ -144,8 +141,7 @@ TEST_P(pattern_round_trip, canonical_string_parses_to_same_parts)
     EXPECT_EQ(ormel::url::generate_pattern_string(*again, options), canonical);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, pattern_round_trip, testing::ValuesIn(round_trip_cases),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(table, pattern_round_trip, testing::ValuesIn(round_trip_cases), row_name);
 
 // --- matching caller addresses, as call authorization uses it --------------------------------
 
@@ -162,12 +158,15 @@ constexpr origin_case origin_cases[] = {
     {"hosted_app_any_path", "https://app.ormelcoaching.com/*", "https://app.ormelcoaching.com/coach/42?tab=1", true},
     {"hosted_app_http_refused", "https://app.ormelcoaching.com/*", "http://app.ormelcoaching.com/", false},
     {"hosted_app_other_port_refused", "https://app.ormelcoaching.com/*", "https://app.ormelcoaching.com:8443/", false},
-    {"hosted_app_default_port_written_out", "https://app.ormelcoaching.com:443/*", "https://app.ormelcoaching.com/", true},
+    {"hosted_app_default_port_written_out", "https://app.ormelcoaching.com:443/*", "https://app.ormelcoaching.com/",
+     true},
     {"lookalike_host_refused", "https://app.ormelcoaching.com/*", "https://app.ormelcoaching.com.evil.test/", false},
     {"subdomain_wildcard", "https://*.ormelcoaching.com/*", "https://app.ormelcoaching.com/", true},
     {"subdomain_wildcard_not_bare_domain", "https://*.ormelcoaching.com/*", "https://ormelcoaching.com/", false},
-    {"subdomain_wildcard_not_in_query", "https://*.ormelcoaching.com/*", "https://evil.test/?.ormelcoaching.com", false},
-    {"credentials_do_not_widen_host", "https://app.ormelcoaching.com/*", "https://app.ormelcoaching.com@evil.test/", false},
+    {"subdomain_wildcard_not_in_query", "https://*.ormelcoaching.com/*", "https://evil.test/?.ormelcoaching.com",
+     false},
+    {"credentials_do_not_widen_host", "https://app.ormelcoaching.com/*", "https://app.ormelcoaching.com@evil.test/",
+     false},
     {"host_case_folded_by_parser", "https://app.ormelcoaching.com/*", "https://APP.OrmelCoaching.com/", true},
     {"idn_host_in_punycode", "https://caf\xC3\xA9.test/*", "https://xn--caf-dma.test/x", true},
     {"shell_scheme_opaque", "shell://localhost/*", "shell://localhost/index.html", true},
@@ -176,8 +175,7 @@ constexpr origin_case origin_cases[] = {
 
 class caller_patterns : public testing::TestWithParam<origin_case> {};
 
-TEST_P(caller_patterns, match_caller_urls)
-{
+TEST_P(caller_patterns, match_caller_urls) {
     const auto& c = GetParam();
     const auto pattern = url_pattern::create(c.pattern);
     ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
@@ -196,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(table, caller_patterns, testing::ValuesIn(origin_cases)
 
 // --- API behaviour ---------------------------------------------------------------------------
 
-TEST(url_pattern, exec_reports_named_groups_and_unset_optional_ones)
-{
+TEST(url_pattern, exec_reports_named_groups_and_unset_optional_ones) {
     const auto pattern = url_pattern::create("https://:sub.example.com/users/:id/:tab?");
     ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
     const auto match = pattern->exec("https://app.example.com/users/7");
@@ -215,8 +212,7 @@ TEST(url_pattern, exec_reports_named_groups_and_unset_optional_ones)
     EXPECT_EQ(std::get<std::string>(result.inputs[0]), "https://app.example.com/users/7");
 }
 
-TEST(url_pattern, groups_after_a_regexp_with_its_own_named_group_keep_their_values)
-{
+TEST(url_pattern, groups_after_a_regexp_with_its_own_named_group_keep_their_values) {
     const auto pattern = url_pattern::create(with_pathname("/((?<x>a)b)/:after"));
     ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
     const auto match = pattern->exec(with_pathname("/ab/z"));
@@ -228,8 +224,7 @@ TEST(url_pattern, groups_after_a_regexp_with_its_own_named_group_keep_their_valu
     EXPECT_EQ(groups[1].second, "z");
 }
 
-TEST(url_pattern, a_runaway_match_is_an_error_not_a_non_match)
-{
+TEST(url_pattern, a_runaway_match_is_an_error_not_a_non_match) {
     // A deny rule that cannot be evaluated must not read as "does not apply".
     const auto pattern = url_pattern::create(with_pathname("/((?:a+)+b)"));
     ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
@@ -237,8 +232,7 @@ TEST(url_pattern, a_runaway_match_is_an_error_not_a_non_match)
     EXPECT_FALSE(result.has_value());
 }
 
-TEST(url_pattern, relative_pattern_needs_a_base)
-{
+TEST(url_pattern, relative_pattern_needs_a_base) {
     EXPECT_FALSE(url_pattern::create("/users/:id").has_value());
     const auto pattern = url_pattern::create("/users/:id", "https://example.com");
     ASSERT_TRUE(pattern.has_value());
@@ -246,14 +240,12 @@ TEST(url_pattern, relative_pattern_needs_a_base)
     EXPECT_EQ(pattern->test("https://example.com/users/3"), true);
 }
 
-TEST(url_pattern, reports_hand_written_regexp_groups)
-{
+TEST(url_pattern, reports_hand_written_regexp_groups) {
     EXPECT_FALSE(url_pattern::create(with_pathname("/:id/*"))->has_regexp_groups());
     EXPECT_TRUE(url_pattern::create(with_pathname("/:id(\\d+)"))->has_regexp_groups());
 }
 
-TEST(url_pattern, ill_formed_utf8_neither_crashes_nor_matches_what_it_should_not)
-{
+TEST(url_pattern, ill_formed_utf8_neither_crashes_nor_matches_what_it_should_not) {
     const auto pattern = url_pattern::create(with_pathname("/caf\xFF"));
     ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
     EXPECT_EQ(pattern->test(with_pathname("/caf\xFF")), true);
@@ -265,9 +257,8 @@ TEST(url_pattern, ill_formed_utf8_neither_crashes_nor_matches_what_it_should_not
 class counting_engine final : public ormel::regex::engine {
 public:
     mutable std::atomic<int> compiled{0};
-    [[nodiscard]] std::expected<std::unique_ptr<const ormel::regex::compiled_regex>, ormel::regex::regex_error>
-    compile(std::string_view pattern, ormel::regex::regex_flags flags) const override
-    {
+    [[nodiscard]] std::expected<std::unique_ptr<const ormel::regex::compiled_regex>, ormel::regex::regex_error> compile(
+        std::string_view pattern, ormel::regex::regex_flags flags) const override {
         ++compiled;
         return m_inner.compile(pattern, flags);
     }
@@ -276,16 +267,14 @@ private:
     ormel::regex::icu_engine m_inner;
 };
 
-TEST(url_pattern, compiles_every_component_with_the_given_engine)
-{
+TEST(url_pattern, compiles_every_component_with_the_given_engine) {
     const counting_engine engine;
     const auto pattern = url_pattern::create(with_pathname("/a"), {}, engine);
     ASSERT_TRUE(pattern.has_value());
     EXPECT_EQ(engine.compiled.load(), 8);
 }
 
-TEST(url_pattern, copies_match_from_many_threads_at_once)
-{
+TEST(url_pattern, copies_match_from_many_threads_at_once) {
     const auto pattern = url_pattern::create("https://*.example.com/users/:id(\\d+)");
     ASSERT_TRUE(pattern.has_value());
     std::atomic<int> wrong{0};
@@ -295,8 +284,7 @@ TEST(url_pattern, copies_match_from_many_threads_at_once)
             for (int i = 0; i < 200; ++i) {
                 const std::string id = std::to_string(t * 1000 + i);
                 const auto match = copy.exec("https://a.example.com/users/" + id);
-                if (!match || !match->has_value() ||
-                    (**match)[url_component::pathname].groups[0].second != id) {
+                if (!match || !match->has_value() || (**match)[url_component::pathname].groups[0].second != id) {
                     ++wrong;
                 }
             }
