@@ -50,11 +50,12 @@ def role(pid, root):
     name, args = argv0(pid)
     if name.startswith("WebKit") and name.endswith("Process"):
         return name[len("WebKit"):-len("Process")].lower()
-    for a in args:
+    # Chromium rewrites its helpers' command lines into one argument.
+    for a in " ".join([name] + args).split():
         if a.startswith("--type="):
             kind = a[len("--type="):]
             return "gpu" if kind == "gpu-process" else kind
-    return name or "?"
+    return name.split()[0] if name else "?"
 
 
 def foreign_engines(ours):
