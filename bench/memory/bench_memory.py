@@ -39,7 +39,10 @@ def argv0(pid):
             parts = f.read().split(b"\0")
     except OSError:
         return "", []
-    return os.path.basename(parts[0].decode(errors="replace")), [p.decode(errors="replace") for p in parts[1:]]
+    words = [p.decode(errors="replace") for p in parts if p]
+    if len(words) == 1:  # Chromium rewrites its helpers' command lines into one argument
+        words = words[0].split()
+    return (os.path.basename(words[0]), words[1:]) if words else ("", [])
 
 
 def role(pid, root):
@@ -50,12 +53,11 @@ def role(pid, root):
     name, args = argv0(pid)
     if name.startswith("WebKit") and name.endswith("Process"):
         return name[len("WebKit"):-len("Process")].lower()
-    # Chromium rewrites its helpers' command lines into one argument.
-    for a in " ".join([name] + args).split():
+    for a in args:
         if a.startswith("--type="):
             kind = a[len("--type="):]
             return "gpu" if kind == "gpu-process" else kind
-    return name.split()[0] if name else "?"
+    return name or "?"
 
 
 def foreign_engines(ours):
