@@ -27,13 +27,17 @@ static gboolean parse(const char* text, struct levers* l) {
     gboolean ok = TRUE;
     for (gchar** n = names; *n != NULL; n++) {
         if (strcmp(*n, "none") == 0) continue;
-        if (strcmp(*n, "viewer") == 0) l->viewer = TRUE;
-        else if (strcmp(*n, "no-page-cache") == 0) l->no_page_cache = TRUE;
-        else if (strcmp(*n, "no-media") == 0) l->no_media = TRUE;
+        if (strcmp(*n, "viewer") == 0)
+            l->viewer = TRUE;
+        else if (strcmp(*n, "no-page-cache") == 0)
+            l->no_page_cache = TRUE;
+        else if (strcmp(*n, "no-media") == 0)
+            l->no_media = TRUE;
         else if (g_str_has_prefix(*n, "pressure=")) {
             if (sscanf(*n + strlen("pressure="), "%lf:%lf:%lf", &l->limit_mib, &l->conservative, &l->strict) < 1)
                 ok = FALSE;
-        } else ok = FALSE;
+        } else
+            ok = FALSE;
     }
     g_strfreev(names);
     return ok;
