@@ -22,27 +22,23 @@ std::unexpected<json_object_error> fault(simdjson::error_code code) {
     return std::unexpected(json_object_error{false, simdjson::error_message(code)});
 }
 
+// The text of an object or an array, skipped over rather than built.
+template <class container>
+simdjson::error_code read_container(simdjson::simdjson_result<container> opened, json_member& member) {
+    container read;
+    if (auto e = std::move(opened).get(read)) return e;
+    if (auto e = read.raw_json().get(member.text)) return e;
+    member.text = trimmed(member.text);
+    return simdjson::SUCCESS;
+}
+
 // Fills in `member` from `value`, consuming it.
 simdjson::error_code read_value(od::value value, json_member& member) {
     od::json_type type{};
     if (auto e = value.type().get(type)) return e;
     switch (type) {
-        case od::json_type::object: {
-            member.kind = json_kind::object;
-            od::object object;
-            if (auto e = value.get_object().get(object)) return e;
-            if (auto e = object.raw_json().get(member.text)) return e;
-            member.text = trimmed(member.text);
-            return simdjson::SUCCESS;
-        }
-        case od::json_type::array: {
-            member.kind = json_kind::array;
-            od::array array;
-            if (auto e = value.get_array().get(array)) return e;
-            if (auto e = array.raw_json().get(member.text)) return e;
-            member.text = trimmed(member.text);
-            return simdjson::SUCCESS;
-        }
+        case od::json_type::object: member.kind = json_kind::object; return read_container(value.get_object(), member);
+        case od::json_type::array: member.kind = json_kind::array; return read_container(value.get_array(), member);
         case od::json_type::string: {
             member.kind = json_kind::string;
             member.text = trimmed(value.raw_json_token());

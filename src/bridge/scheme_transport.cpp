@@ -69,15 +69,13 @@ std::string command_of(std::string_view address) {
     return url::utf8_decode_lossy(url::percent_decode(path));
 }
 
+// The head has admitted only these two media types.
 std::expected<invoke_body, std::string> body_of(std::string_view media_type, std::string body) {
     if (media_type == bytes_type) return binary{std::move(body)};
-    if (media_type == json_type) {
-        if (body.empty()) body = "{}";
-        pad_for_json(body);
-        if (auto checked = check_json(body); !checked) return std::unexpected(std::move(checked.error().text));
-        return json_payload{std::move(body)};
-    }
-    return std::unexpected("content type " + std::string(media_type) + " is not implemented");
+    if (body.empty()) body = "{}";
+    pad_for_json(body);
+    if (auto checked = check_json(body); !checked) return std::unexpected(std::move(checked.error().text));
+    return json_payload{std::move(body)};
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ struct ipc_head {
 /// `request_failure_response`. Moves the headers out of `request`; never throws.
 [[nodiscard]] std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request);
 
-/// The call that `head` and its `body` make: raw bytes, or JSON (an empty body read as {})
+/// The call that `head` (as `read_ipc_head` gave it) and its `body` make: raw bytes, or JSON (an empty body read as {})
 /// checked within the depth limit. Otherwise the text for `request_failure_response`: the
 /// reader's description or the depth limit's message.
 /// `webview_label` and `window_label` name where the call came from. Never throws.
