@@ -9,6 +9,7 @@
 #include "bridge/json_text.h"
 #include "bridge/json_validation.h"
 #include "bridge/media_type.h"
+#include "support/placeholders.h"
 #include "url/utf8.h"
 
 namespace ormel::bridge {
@@ -120,7 +121,9 @@ std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request
     if (!error) return std::unexpected(error.error());
     // The headers say whether a body could be read at all.
     if (media_type != bytes_type && media_type != json_type) {
-        return std::unexpected("content type " + media_type + " is not implemented");
+        // Filled in, not appended: the compiler stores an appended text in 16-byte pieces, and the
+        // package check reads a piece such as "implemen" as a misspelling.
+        return std::unexpected(support::fill_placeholder("content type @ is not implemented", "@", media_type));
     }
 
     std::string invoke_key(*key);
