@@ -7,7 +7,8 @@
 // whether it accepts a connection), web_view_input.cpp
 // (back/forward buttons, drags), file_chooser.cpp, notice.cpp, menu_bar.cpp, about_dialog.cpp,
 // appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a
-// window tells the core while open).
+// window tells the core while open), languages.cpp (spelling, the pages' languages, the
+// program's texts).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -130,6 +131,8 @@ public:
     void show_notice(std::string_view window, std::string_view text) override;
     [[nodiscard]] std::string desktop_name() const override;
     [[nodiscard]] std::string accelerator_text(const menu::shortcut& combination) const override;
+    [[nodiscard]] std::string translate(std::string_view source) const override;
+    void set_languages(const session_languages& languages) override;
 
     // For the adapter's own files (menu bar, web-view behaviours).
     [[nodiscard]] GtkApplication* application() const { return m_application.get(); }
