@@ -1,7 +1,7 @@
 """The session's language, as a French or an English user meets it: the spelling of what they
 type, the words of the menu bar, --help and the window's own pages, and the languages the page is
-told. Each scenario runs under LANG=fr_FR.UTF-8 and under LANG=en_US.UTF-8 (or C), with nothing
-else of the locale set.
+told. Each scenario runs under LANG=fr_FR.UTF-8 and under LANG=en_US.UTF-8 (or C); the session
+sets nothing else of the locale.
 """
 
 import os
@@ -34,7 +34,7 @@ def locale_env(language):
 def launch(s, language, site, path="/"):
     """The program on `site`'s `path` in the session of `language`, with its window once the page
     has the keyboard focus."""
-    app = s.launch(app_url=site.url(path), env=locale_env(language), unset=LOCALE_VARIABLES)
+    app = s.launch(app_url=site.url(path), env=locale_env(language))
     window = app.window()
     s.focus(window)
     site.wait_event("focused")
@@ -177,7 +177,7 @@ def page_is_told_the_sessions_languages(language):
         with ctx.session() as s:
             site = s.serve()
             site.add_page("/", LANGUAGES_PAGE)
-            s.launch(app_url=site.url("/"), env=locale_env(language), unset=LOCALE_VARIABLES)
+            s.launch(app_url=site.url("/"), env=locale_env(language))
             told = site.wait_event("languages")
             tag = SESSIONS[language]["tag"]
             e2e.check_equal(told["language"], tag, "navigator.language")
@@ -205,7 +205,6 @@ def help_is_in_the_sessions_language(language):
     return scenario
 
 
-# Once the server is back the window loads this page, which takes what is pasted into it.
 def menu_bar_is_in_the_sessions_language(lang, titles, about_title, notice):
     def scenario(ctx):
         with ctx.session(window_manager=True) as s:
@@ -213,7 +212,7 @@ def menu_bar_is_in_the_sessions_language(lang, titles, about_title, notice):
             site.add_page("/", "<!doctype html><title>menu</title>")
             # The probe starts the program's way and reads back the menu bar and the About panel.
             probe = s.launch(app_url=site.url("/"), binary=os.environ["ORMEL_E2E_MENU_PROBE"], env={"LANG": lang},
-                             unset=LOCALE_VARIABLES)
+)
             e2e.check_equal(probe.wait_exit(e2e.PATIENCE), 0, "the probe's exit status\n" + probe.stderr())
             with open(probe.stdout_path) as f:
                 lines = [line.rstrip("\n").split("\t") for line in f]
@@ -227,7 +226,7 @@ def menu_bar_is_in_the_sessions_language(lang, titles, about_title, notice):
   addEventListener('keydown', () => { location.href = 'mailto:coach@example.test'; });""" + e2e.REPORT_JS
                           + "<script>%s</script>" % FOCUS_JS)
             app = s.launch(app_url=site.url("/"), binary=os.environ["ORMEL_E2E_MENU_PROBE"],
-                           env={"LANG": lang, "ORMEL_E2E_PROBE_NOTICES": "1"}, unset=LOCALE_VARIABLES)
+                           env={"LANG": lang, "ORMEL_E2E_PROBE_NOTICES": "1"})
             window = app.window()
             s.focus(window)
             site.wait_event("focused")
@@ -240,6 +239,7 @@ def menu_bar_is_in_the_sessions_language(lang, titles, about_title, notice):
     return scenario
 
 
+# Once the server is back the window loads this page, which takes what is pasted into it.
 PASTE_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>paste</title>%s</head>
 <body><textarea id="t" autofocus></textarea><script>
   t.addEventListener('input', () => report({event: 'pasted', value: t.value}));
@@ -254,7 +254,7 @@ def offline_page_is_in_the_sessions_language(language):
             site = s.serve()
             site.add_page("/", PASTE_PAGE)
             site.take_down()
-            app = s.launch(app_url=site.url("/"), env=locale_env(language), unset=LOCALE_VARIABLES)
+            app = s.launch(app_url=site.url("/"), env=locale_env(language))
             window = app.window()
             e2e.wait_until(lambda: "cannot reach" in app.stderr(), what="the offline page")
             # What the user reads on it, copied as a user would, then pasted into the page that
