@@ -181,7 +181,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 std::expected<void, error> gtk_host::register_scheme(std::string scheme, scheme_options options,
                                                      scheme_handler handler) {
-    WebKitWebContext* context = webkit_web_context_get_default();
+    WebKitWebContext* context = web_context();
     auto& entry =
         *m_schemes.emplace_back(std::make_unique<scheme_entry>(scheme_entry{this, scheme, std::move(handler)}));
     webkit_web_context_register_uri_scheme(context, entry.scheme.c_str(), &on_scheme_request, &entry, nullptr);
