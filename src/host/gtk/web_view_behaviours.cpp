@@ -1,4 +1,4 @@
-// The web view's own behaviours: the settings and website policies it is made with, and what it
+// The web view's own behaviours: the web context, settings and website policies it is made with, and what it
 // does with responses, downloads, capture and notification requests (page_reports.cpp: what
 // the view says of its page). Script dialogs (alert, confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
 // never observed, so the window keeps its own.
