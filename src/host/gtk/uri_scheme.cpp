@@ -76,7 +76,7 @@ private:
 
 // What of a body is read on the main thread before the rest goes to the background: a page's
 // ordinary call is read at once, a large one never holds the window.
-constexpr std::size_t read_at_once = 64 << 10;
+constexpr std::size_t read_at_once = main_thread_body_size;
 
 // One body being read. The engine hands the body over complete, so reads return at once; each
 // asks for at least as much as has arrived so far, straight into the body, so that a large page
