@@ -8,17 +8,10 @@
 namespace ormel::host::gtk {
 
 gobject_ptr<WebKitWebContext> make_web_context() {
-    // A page kept open all day grows its web process by hundreds of MiB (views built and
-    // dropped, reloads) unless the engine is told where to start giving memory back: above a
-    // third of this limit it frees caches it can rebuild, above half it also collects and frees
-    // what it must recompute. The process is never killed for its size (the kill threshold
-    // stays 0). The figure is bench/memory's (its README gives what it saves and costs).
-    constexpr guint web_process_memory_limit_mib = 400;
-    const std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> pressure(
-        webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
-    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), web_process_memory_limit_mib);
-    return gobject_ptr<WebKitWebContext>::adopt(
-        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(), nullptr)));
+    // The web processes keep the engine's own memory-pressure settings: a lower limit was
+    // measured (bench/memory's README) and saved nothing reliably, while above its strict
+    // threshold the engine drops its compiled script and caches again at every check.
+    return gobject_ptr<WebKitWebContext>::adopt(webkit_web_context_new());
 }
 
 gobject_ptr<WebKitSettings> make_web_view_settings() {
