@@ -17,9 +17,9 @@ namespace ormel::bridge {
 /// The scheme page calls are posted to.
 inline constexpr std::string_view ipc_scheme = "ipc";
 
-/// Bodies and messages up to this size are read where they arrive, on the main thread: that takes
-/// a few microseconds, less than the trip to a worker and back. Larger ones are read on a worker.
-inline constexpr std::size_t inline_call_size = 64 << 10;
+/// Bodies and messages up to this size are parsed where they arrive, on the main thread; larger
+/// ones on a worker.
+inline constexpr std::size_t inline_call_size = host::main_thread_body_size;
 
 class transport {
 public:

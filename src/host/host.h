@@ -7,6 +7,7 @@
 // otherwise.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -261,6 +262,12 @@ struct http_header {
     }
     return nullptr;
 }
+
+/// What of a page's call is read, and then parsed, on the main thread where it arrives: an
+/// ordinary call takes a few microseconds there, less than the trip to a worker and back. The
+/// rest of a larger one is read, and the whole parsed, in the background, so that the window
+/// never waits on it.
+inline constexpr std::size_t main_thread_body_size = 64 << 10;
 
 /// The body of a scheme request: bytes at hand, or bytes the platform reads only when asked, so
 /// that a request refused on its headers costs nothing of its body.

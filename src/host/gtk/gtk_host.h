@@ -142,6 +142,9 @@ public:
     }
     /// The network session every web view shares; made with the first view.
     [[nodiscard]] WebKitNetworkSession* network_session();
+    /// The program's own web context, which every web view and custom scheme shares; made on
+    /// first use.
+    [[nodiscard]] WebKitWebContext* web_context();
     [[nodiscard]] view_entry* find_by_window(std::string_view window_label);
     [[nodiscard]] view_entry* find_by_webview(std::string_view webview_label);
     [[nodiscard]] view_entry* find_by_view(WebKitWebView* view);
@@ -171,6 +174,7 @@ private:
     std::vector<std::string> m_own_variables;
     std::vector<std::string> m_toolkit_arguments;
     gobject_ptr<GtkApplication> m_application;
+    gobject_ptr<WebKitWebContext> m_context;
     gobject_ptr<WebKitNetworkSession> m_session;
     // The website data folder that cannot be used, with the reason: the session is ephemeral.
     std::optional<std::string> m_unusable_data_folder;
@@ -222,6 +226,9 @@ void detach_window_reports(view_entry& entry);
 /// handlers.
 void attach_policy(view_entry& entry);
 
+/// web_view_behaviours.cpp: the web context every web view and custom scheme shares: the
+/// program's own, so that what is set on it holds for the program's views alone.
+[[nodiscard]] gobject_ptr<WebKitWebContext> make_web_context();
 /// web_view_behaviours.cpp: the engine settings every web view is made with.
 [[nodiscard]] gobject_ptr<WebKitSettings> make_web_view_settings();
 /// web_view_behaviours.cpp: the website policies every web view is made with (construct-only).

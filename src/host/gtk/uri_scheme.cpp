@@ -76,7 +76,7 @@ private:
 
 // What of a body is read on the main thread before the rest goes to the background: a page's
 // ordinary call is read at once, a large one never holds the window.
-constexpr std::size_t read_at_once = 64 << 10;
+constexpr std::size_t read_at_once = main_thread_body_size;
 
 // One body being read. The engine hands the body over complete, so reads return at once; each
 // asks for at least as much as has arrived so far, straight into the body, so that a large page
@@ -181,7 +181,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 std::expected<void, error> gtk_host::register_scheme(std::string scheme, scheme_options options,
                                                      scheme_handler handler) {
-    WebKitWebContext* context = webkit_web_context_get_default();
+    WebKitWebContext* context = web_context();
     auto& entry =
         *m_schemes.emplace_back(std::make_unique<scheme_entry>(scheme_entry{this, scheme, std::move(handler)}));
     webkit_web_context_register_uri_scheme(context, entry.scheme.c_str(), &on_scheme_request, &entry, nullptr);

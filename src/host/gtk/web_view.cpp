@@ -98,6 +98,11 @@ std::optional<std::string> check_data_folders(std::string_view application_id) {
     return std::nullopt;
 }
 
+WebKitWebContext* gtk_host::web_context() {
+    if (!m_context) m_context = make_web_context();
+    return m_context.get();
+}
+
 WebKitNetworkSession* gtk_host::network_session() {
     if (m_session) return m_session.get();
     if (m_unusable_data_folder) {
@@ -179,9 +184,10 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
         webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     auto policies = make_website_policies();
-    GObject* view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
-                                                       "user-content-manager", content.get(), "settings",
-                                                       settings.get(), "website-policies", policies.get(), nullptr));
+    GObject* view =
+        static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", entry.host->web_context(),
+                                           "network-session", session, "user-content-manager", content.get(),
+                                           "settings", settings.get(), "website-policies", policies.get(), nullptr));
     if (view == nullptr) return std::unexpected(error{"the web view could not be created"});
     trace::stage("web view created");
 #ifdef ORMEL_STARTUP_TRACE

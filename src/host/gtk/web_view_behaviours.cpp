@@ -1,4 +1,4 @@
-// The web view's own behaviours: the settings and website policies it is made with, and what it
+// The web view's own behaviours: the web context, settings and website policies it is made with, and what it
 // does with responses, downloads, capture and notification requests (page_reports.cpp: what
 // the view says of its page). Script dialogs (alert, confirm, prompt) get no handler: the engine's own dialog asks the user. The page's title is
 // never observed, so the window keeps its own.
@@ -6,6 +6,13 @@
 #include "host/gtk/guarded.h"
 
 namespace ormel::host::gtk {
+
+gobject_ptr<WebKitWebContext> make_web_context() {
+    // The web processes keep the engine's own memory-pressure settings: a lower limit was
+    // measured (bench/memory's README) and saved nothing reliably, while above its strict
+    // threshold the engine drops its compiled script and caches again at every check.
+    return gobject_ptr<WebKitWebContext>::adopt(webkit_web_context_new());
+}
 
 gobject_ptr<WebKitSettings> make_web_view_settings() {
     auto settings = gobject_ptr<WebKitSettings>::adopt(webkit_settings_new());
