@@ -20,7 +20,7 @@ namespace {
 }  // namespace
 
 void gtk_host::set_languages(const session_languages& languages) {
-    WebKitWebContext* context = webkit_web_context_get_default();
+    WebKitWebContext* context = web_context();
     // The engine checks with Enchant and leaves out, without a word, every language the desktop
     // has no dictionary for; the others still check.
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
