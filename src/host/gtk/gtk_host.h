@@ -145,6 +145,9 @@ public:
     /// The program's own web context, which every web view and custom scheme shares; made on
     /// first use.
     [[nodiscard]] WebKitWebContext* web_context();
+    /// Turns spell checking on in the session's languages, once; called when a view's first
+    /// page has finished loading.
+    void start_spell_checking();
     [[nodiscard]] view_entry* find_by_window(std::string_view window_label);
     [[nodiscard]] view_entry* find_by_webview(std::string_view webview_label);
     [[nodiscard]] view_entry* find_by_view(WebKitWebView* view);
@@ -175,6 +178,8 @@ private:
     std::vector<std::string> m_toolkit_arguments;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitWebContext> m_context;
+    // The session's dictionaries until spell checking starts.
+    std::optional<std::vector<std::string>> m_spelling_dictionaries;
     gobject_ptr<WebKitNetworkSession> m_session;
     // The website data folder that cannot be used, with the reason: the session is ephemeral.
     std::optional<std::string> m_unusable_data_folder;
@@ -238,6 +243,9 @@ void attach_policy(view_entry& entry);
 /// handler is connected with the view's entry as its data, so that the window's
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
+
+/// languages.cpp: starts spell checking once `entry`'s view has finished loading its first page.
+void attach_spell_checking(view_entry& entry);
 
 /// desktop_notifications.cpp: sends a page's `notification` to the desktop's notification
 /// service, and hands the desktop's click on it and its closing to the engine. False when the
