@@ -168,6 +168,8 @@ private:
     static gboolean on_quit_signal(gpointer self);
     static gboolean drain_posted(gpointer self);
     static void finish_probe(GObject* client, GAsyncResult* result, gpointer data);
+    /// languages.cpp: tells the web context the session's languages, once both exist.
+    void tell_page_languages();
 
     std::string m_application_id;
     rendering_path::choice m_rendering;
@@ -178,7 +180,8 @@ private:
     std::vector<std::string> m_toolkit_arguments;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitWebContext> m_context;
-    // The session's dictionaries until spell checking starts.
+    // The languages pages are told, and the session's dictionaries until spell checking starts.
+    std::optional<std::vector<std::string>> m_page_languages;
     std::optional<std::vector<std::string>> m_spelling_dictionaries;
     gobject_ptr<WebKitNetworkSession> m_session;
     // The website data folder that cannot be used, with the reason: the session is ephemeral.

@@ -18,21 +18,44 @@ namespace {
     return list;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+gboolean start_when_idle(gpointer host) {
+    guarded([host] { static_cast<gtk_host*>(host)->start_spell_checking(); });
+    return G_SOURCE_REMOVE;
+}
+
+// The first frame drawn once the page has loaded: from then on nothing of the start waits.
+void on_after_paint(GdkFrameClock* clock, gpointer data) {
+    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_after_paint), data);
+    g_idle_add_full(G_PRIORITY_LOW, &start_when_idle, data, nullptr);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
-    guarded([data] {
+    guarded([view, data] {
         auto& entry = *static_cast<view_entry*>(data);
-        g_signal_handlers_disconnect_by_func(entry.view, reinterpret_cast<gpointer>(&on_load_changed), data);
-        entry.host->start_spell_checking();
+        g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_load_changed), data);
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view))) {
+            g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), entry.host);
+        } else {
+            entry.host->start_spell_checking();
+        }
     });
 }
 
 }  // namespace
 
 void gtk_host::set_languages(const session_languages& languages) {
-    // navigator.language(s) and Accept-Language, most wanted first, from the first request on.
-    webkit_web_context_set_preferred_languages(web_context(), c_strings(languages.tags).data());
+    m_page_languages = languages.tags;
     m_spelling_dictionaries = languages.dictionaries;
+    // The context is made when the first scheme or view needs it, and told then; made earlier
+    // for this, it took its start off the path it shares with the rest.
+    if (m_context) tell_page_languages();
+}
+
+void gtk_host::tell_page_languages() {
+    // navigator.language(s) and Accept-Language, most wanted first, from the first request on.
+    if (m_page_languages)
+        webkit_web_context_set_preferred_languages(m_context.get(), c_strings(*m_page_languages).data());
 }
 
 void gtk_host::start_spell_checking() {
@@ -47,8 +70,9 @@ void gtk_host::start_spell_checking() {
 
 void attach_spell_checking(view_entry& entry) {
     // The engine loads the dictionaries on the main thread as it is given them, which takes tens
-    // of milliseconds (French more): they come once the first page has finished loading, well
-    // before anything is typed, rather than before that page is even asked for.
+    // of milliseconds (French more): they come once the first page has loaded and been drawn,
+    // when the loop is idle, well before anything is typed; given earlier, they held back the
+    // first page, and given at its load, its first paint.
     g_signal_connect(entry.view, "load-changed", G_CALLBACK(on_load_changed), &entry);
 }
 
