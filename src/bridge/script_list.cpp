@@ -39,6 +39,14 @@ std::expected<std::string, error> metadata_script(std::string_view window_label,
     return fill(scripts::metadata, fillings);
 }
 
+/// The name the pattern piece gives the page for `pattern`.
+std::string_view pattern_name(manifest::bridge_pattern pattern) {
+    switch (pattern) {
+        case manifest::bridge_pattern::brownfield: break;
+    }
+    return "brownfield";
+}
+
 std::expected<std::string, error> bootstrap_script(const script_list_inputs& inputs) {
     const filling core_fillings[] = {
         {"__TEMPLATE_os_name__", template_string(inputs.os_name)},
@@ -49,7 +57,7 @@ std::expected<std::string, error> bootstrap_script(const script_list_inputs& inp
         {"__RAW_listeners_object_name__", std::string(listeners_object_global)},
     };
     const filling pattern_fillings[] = {
-        {"__TEMPLATE_pattern__", template_value(nlohmann::json{{"pattern", "brownfield"}})},
+        {"__TEMPLATE_pattern__", template_value(nlohmann::json{{"pattern", pattern_name(inputs.pattern)}})},
     };
     const filling ipc_fillings[] = {
         {"__TEMPLATE_isolation_origin__", template_string("")},

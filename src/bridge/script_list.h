@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "manifest/settings.h"
 #include "support/error.h"
 
 namespace ormel::bridge {
@@ -42,6 +43,8 @@ struct script_list_inputs {
     std::span<const host::user_script> extension_scripts;  ///< in the shell's extension order
     std::span<const host::user_script> extra_scripts;      ///< the web view's own, in their order
     std::string_view invoke_initialization;                ///< as built by invoke_initialization_script
+    /// The manifest's bridge pattern, which the pattern piece names to the page.
+    manifest::bridge_pattern pattern = manifest::bridge_pattern::brownfield;
     std::string_view os_name = bridge::os_name;
 };
 

@@ -87,7 +87,6 @@ struct window_options {
     std::string title;
     size inner_size{800, 600};
     std::optional<size> min_inner_size;
-    std::optional<size> max_inner_size;
     bool resizable = true;
     bool centered = true;  ///< no position is given: centre it on its screen
     bool focused = true;   ///< bring it to the front with keyboard focus when shown

@@ -60,9 +60,8 @@ public:
     /// Every entry, in byte order of the keys.
     [[nodiscard]] std::span<const asset_entry> entries() const { return m_entries; }
 
-    /// The content-security hashes that apply to every page, and to the page `key`: none in
-    /// this program, which configures no content security policy.
-    [[nodiscard]] std::span<const csp_hash> global_csp_hashes() const { return {}; }
+    /// The content-security hashes that apply to the page `key`: none in this program, which
+    /// configures no content security policy.
     [[nodiscard]] std::span<const csp_hash> csp_hashes(std::string_view key) const;
 
 private:

@@ -124,7 +124,6 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         .title = std::string(main_window_title),
         .inner_size = main_window_size,
         .min_inner_size = main_window_min_size,
-        .max_inner_size = std::nullopt,
         .resizable = true,
     };
     host::webview_options webview{

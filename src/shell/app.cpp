@@ -127,6 +127,7 @@ std::expected<std::vector<host::user_script>, error> app::scripts_for(const host
         .extension_scripts = extension_scripts,
         .extra_scripts = webview.scripts,
         .invoke_initialization = m_invoke_initialization,
+        .pattern = m_manifest->settings.security.pattern,
         .os_name = m_os_name,
     });
 }

@@ -178,7 +178,6 @@ int main(int argc, char** argv) {
                                                    .title = "Ormel Coaching",
                                                    .inner_size = {900, 600},
                                                    .min_inner_size = {},
-                                                   .max_inner_size = {},
                                                    .resizable = true,
                                                    .centered = true,
                                                    .focused = true},

@@ -28,7 +28,6 @@ TEST(main_window, is_described_as_the_program_shows_it) {
     EXPECT_EQ(w.options.title, "Ormel Coaching");
     EXPECT_EQ(w.options.inner_size, (host::size{1280, 840}));
     EXPECT_EQ(w.options.min_inner_size, (host::size{900, 600}));
-    EXPECT_FALSE(w.options.max_inner_size.has_value());
     EXPECT_TRUE(w.options.resizable);
     EXPECT_TRUE(w.options.centered);
     EXPECT_EQ(w.webview.url, "https://app.example.test/home?x=1");
