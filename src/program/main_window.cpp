@@ -25,6 +25,7 @@ policy::shell_actions actions_for(shell::app_handle app) {
                 }));
             },
         .tell_user = [app](std::string_view text) { app->platform().show_notice(main_window_label, text); },
+        .extensions_allow = [app](const url::url& target) { return app->extensions_allow_navigation(target); },
     };
 }
 
@@ -65,6 +66,7 @@ policy::shell_actions limited(const policy::shell_actions& actions, handout_gate
         },
         .navigate_main_later = actions.navigate_main_later,
         .tell_user = actions.tell_user,
+        .extensions_allow = actions.extensions_allow,
     };
 }
 

@@ -8,6 +8,7 @@
 #include "shell/dispatch.h"
 #include "support/startup_trace.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ormel::shell {
@@ -75,21 +76,8 @@ extension* app::find_extension(std::string_view name) {
     return const_cast<extension*>(std::as_const(*this).find_extension(name));
 }
 
-host::navigation_callback app::with_extension_vetoes(host::navigation_callback callback) {
-    return [this, callback = std::move(callback)](const host::navigation_request& request) {
-        if (callback && callback(request) == host::navigation_decision::cancel) {
-            return host::navigation_decision::cancel;
-        }
-        // Every extension may still veto what the web view's own callback allowed.
-        if (!m_extensions.empty()) {
-            if (auto target = url::url::parse(request.url)) {
-                for (const auto& e : m_extensions) {
-                    if (!e->allows_navigation(*target)) return host::navigation_decision::cancel;
-                }
-            }
-        }
-        return host::navigation_decision::allow;
-    };
+bool app::extensions_allow_navigation(const url::url& target) const {
+    return std::ranges::all_of(m_extensions, [&target](const auto& e) { return e->allows_navigation(target); });
 }
 
 std::expected<void, error> app::ensure_schemes() {
@@ -171,7 +159,6 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
         return std::unexpected(added.error());
     }
 
-    webview.on_navigation = with_extension_vetoes(std::move(webview.on_navigation));
     attach_recovery(webview);
     host::window_events events = window_events_for(window.label, webview.label);
 

@@ -87,8 +87,9 @@ public:
 
     /// Creates a window with its web view, shows it and starts loading the view's address. The
     /// view's pages get the bridge's scripts, the extensions' scripts, then `webview.scripts`, and
-    /// their calls reach the shell over the `ipc` scheme and channel. Every extension may still
-    /// veto what `webview.on_navigation` allows, and the window's life is the shell's to follow.
+    /// their calls reach the shell over the `ipc` scheme and channel, and the window's life is the
+    /// shell's to follow. `webview.on_navigation` decides the view's navigations alone; a policy
+    /// that lets extensions veto them asks extensions_allow_navigation.
     /// A label that is taken, a script that cannot be made, or a platform failure is returned as
     /// the error.
     [[nodiscard]] std::expected<window_handle, error> create_webview_window(
@@ -101,6 +102,9 @@ public:
     [[nodiscard]] std::optional<std::string> window_of(std::string_view webview_label) const {
         return m_registry.window_of(webview_label);
     }
+
+    /// Whether every extension's navigation hook lets a web view go to `target`.
+    [[nodiscard]] bool extensions_allow_navigation(const url::url& target) const;
 
     /// Loads `url` in the web view labelled `webview`.
     [[nodiscard]] std::expected<void, error> navigate(std::string_view webview, std::string_view url);
@@ -126,8 +130,6 @@ public:
     [[nodiscard]] std::expected<int, error> run();
 
 private:
-    /// `callback`, then every extension's navigation hook: each may cancel what the one before allowed.
-    host::navigation_callback with_extension_vetoes(host::navigation_callback callback);
     /// Gives `webview` the recovery of its page: what it shows when its web process is lost or its
     /// page cannot be reached; then, on each new document, the listeners of the old one are forgotten.
     void attach_recovery(host::webview_options& webview);
