@@ -102,7 +102,7 @@ struct broken_row {
     bytes data;
 };
 
-void PrintTo(const broken_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class BrokenBrotli : public testing::TestWithParam<broken_row> {};
 

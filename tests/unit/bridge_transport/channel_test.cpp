@@ -57,7 +57,7 @@ struct size_row {
     bool direct;
 };
 
-void PrintTo(const size_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class ChannelBoundary : public ChannelTest, public testing::WithParamInterface<size_row> {};
 
@@ -146,8 +146,6 @@ struct fetch_row {
     std::string refusal;
 };
 
-void PrintTo(const fetch_row& row, std::ostream* out) { *out << row.name; }
-
 class ChannelFetchRefusal : public testing::TestWithParam<fetch_row> {};
 
 TEST_P(ChannelFetchRefusal, RejectsWithItsText) {
@@ -182,8 +180,6 @@ struct argument_row {
     nlohmann::json argument;
     std::expected<std::uint32_t, std::string> id;
 };
-
-void PrintTo(const argument_row& row, std::ostream* out) { *out << row.name; }
 
 class ChannelArgument : public testing::TestWithParam<argument_row> {};
 

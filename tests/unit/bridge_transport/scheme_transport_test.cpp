@@ -60,7 +60,7 @@ struct refusal_row {
     std::string refusal;
 };
 
-void PrintTo(const refusal_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class IpcRequestRefusal : public testing::TestWithParam<refusal_row> {};
 
@@ -171,8 +171,6 @@ struct accepted_row {
     std::function<void(const invoke_request&)> expect;
 };
 
-void PrintTo(const accepted_row& row, std::ostream* out) { *out << row.name; }
-
 class IpcRequestAccepted : public testing::TestWithParam<accepted_row> {};
 
 TEST_P(IpcRequestAccepted, ReadsTheCall) {
@@ -250,8 +248,6 @@ struct response_row {
     const char* shell_response;  ///< null: no Shell-Response header
     std::string body;
 };
-
-void PrintTo(const response_row& row, std::ostream* out) { *out << row.name; }
 
 class IpcResponse : public testing::TestWithParam<response_row> {};
 

@@ -23,7 +23,7 @@ struct late_request {
     std::function<std::expected<void, ormel::error>(shell::app&)> send;
 };
 
-void PrintTo(const late_request& r, std::ostream* os) { *os << r.name; }
+using ormel::test_support::PrintTo;
 
 class after_the_loop : public testing::TestWithParam<late_request> {};
 
