@@ -2,11 +2,11 @@
 
 namespace ormel::bridge {
 
-std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
+std::expected<nlohmann::json, error> parse_json(std::string_view text) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(std::string(e.what()));
+        return std::unexpected(error{e.what()});
     }
 }
 

@@ -12,7 +12,7 @@
 namespace ormel::bridge {
 
 /// The JSON value `text` holds, or the parser's error text.
-[[nodiscard]] std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
+[[nodiscard]] std::expected<nlohmann::json, error> parse_json(std::string_view text);
 
 /// The compact JSON text of `value`, with every ill-formed UTF-8 sequence of its strings written
 /// as U+FFFD, so that any value has a text.

@@ -10,7 +10,7 @@ namespace ormel::shell {
 
 std::expected<builder, error> builder::create(const bridge::entropy_source& entropy, std::string_view os_name) {
     auto key = bridge::make_invoke_key(entropy);
-    if (!key) return std::unexpected(error{std::move(key.error())});
+    if (!key) return std::unexpected(std::move(key.error()));
     auto script = bridge::invoke_initialization_script(*key, os_name);
     if (!script) return std::unexpected(std::move(script.error()));
     return builder(std::move(*key), std::move(*script), std::string(os_name));

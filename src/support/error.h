@@ -8,6 +8,7 @@ namespace ormel {
 /// A failure, with a description meant for a person: a complete phrase, shown as it stands.
 struct error {
     std::string description;
+    friend bool operator==(const error&, const error&) = default;
 };
 
 }  // namespace ormel

@@ -44,7 +44,7 @@ void remove_header(host::scheme_request& request, std::string_view name) {
 std::string body_text(const host::scheme_response& response) { return response.body; }
 
 /// A POST read as the transport reads it: its headers first, then the body it holds.
-std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_request& request) {
+std::expected<invoke_request, error> parse_ipc_request(host::scheme_request& request) {
     auto head = read_ipc_head(request);
     if (!head) return std::unexpected(head.error());
     std::string body;
@@ -69,7 +69,7 @@ TEST_P(IpcRequestRefusal, StopsAtTheFirstFailingCheckWithItsText) {
     GetParam().change(request);
     const auto call = parse_ipc_request(request);
     ASSERT_FALSE(call.has_value());
-    EXPECT_EQ(call.error(), GetParam().refusal);
+    EXPECT_EQ(call.error().description, GetParam().refusal);
 }
 
 auto header_is(const char* name, std::string value) {
@@ -145,7 +145,7 @@ TEST(IpcRequestBody, ABodyThatIsNotJsonIsRefusedWithTheParsersText) {
     const auto call = parse_ipc_request(request);
     ASSERT_FALSE(call.has_value());
     // The reader's own words for it.
-    EXPECT_EQ(call.error(),
+    EXPECT_EQ(call.error().description,
               "The JSON document has an improper structure: missing or superfluous commas, braces, "
               "missing keys, etc.");
 }
@@ -155,7 +155,7 @@ TEST(IpcRequestBody, ABodyThatIsNotJsonIsRefusedWithTheParsersText) {
 TEST(IpcRequest, ReadsEveryPartOfACall) {
     host::scheme_request request = valid_request();
     const auto call = parse_ipc_request(request);
-    ASSERT_TRUE(call.has_value()) << call.error();
+    ASSERT_TRUE(call.has_value()) << call.error().description;
     EXPECT_EQ(call->command, "plugin:window|set_title");
     EXPECT_EQ(call->callback, 3141592653U);
     EXPECT_EQ(call->error, 27U);
@@ -177,7 +177,7 @@ TEST_P(IpcRequestAccepted, ReadsTheCall) {
     host::scheme_request request = valid_request();
     GetParam().change(request);
     const auto call = parse_ipc_request(request);
-    ASSERT_TRUE(call.has_value()) << call.error();
+    ASSERT_TRUE(call.has_value()) << call.error().description;
     GetParam().expect(*call);
 }
 

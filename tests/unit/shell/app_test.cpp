@@ -55,8 +55,8 @@ TEST(builder, gives_the_application_its_invoke_key) {
 }
 
 TEST(builder, an_entropy_failure_is_returned_unchanged) {
-    auto b = shell::builder::create([](std::span<std::uint8_t>) -> std::expected<void, std::string> {
-        return std::unexpected(std::string("getentropy: Operation not permitted"));
+    auto b = shell::builder::create([](std::span<std::uint8_t>) -> std::expected<void, ormel::error> {
+        return std::unexpected(ormel::error{"getentropy: Operation not permitted"});
     });
     ASSERT_FALSE(b.has_value());
     EXPECT_EQ(b.error().description, "getentropy: Operation not permitted");
