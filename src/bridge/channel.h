@@ -37,12 +37,12 @@ using channel_body = std::variant<json_answer, binary>;
 
 /// The callback id in `text` = "__CHANNEL__:<id>", or why it is not one: "invalid channel string"
 /// without the prefix, "invalid channel ID" when the rest is not an unsigned 32-bit decimal.
-[[nodiscard]] std::expected<std::uint32_t, error> parse_channel_string(std::string_view text);
+[[nodiscard]] std::expected<std::uint32_t, support::error> parse_channel_string(std::string_view text);
 
 /// The callback id of a command argument that must be a channel; otherwise the command's failure
 /// text "invalid channel value `<value>`, expected a string in the `__CHANNEL__:ID` format", where
 /// the value is the string itself, or the JSON text of a value that is not a string.
-[[nodiscard]] std::expected<std::uint32_t, error> parse_channel_argument(const nlohmann::json& argument);
+[[nodiscard]] std::expected<std::uint32_t, support::error> parse_channel_argument(const nlohmann::json& argument);
 
 /// The bodies waiting to be fetched, shared by every channel of the application. Thread-safe.
 class channel_data_queue {

@@ -20,7 +20,7 @@ inline constexpr std::string_view event_name_rule =
 [[nodiscard]] bool is_event_name(std::string_view name);
 
 /// `name` when it names an event; otherwise the failure text of the argument `event` of `command`.
-[[nodiscard]] std::expected<std::string_view, error> checked_event_name(std::string_view name,
-                                                                        std::string_view command);
+[[nodiscard]] std::expected<std::string_view, support::error> checked_event_name(std::string_view name,
+                                                                                 std::string_view command);
 
 }  // namespace ormel::bridge

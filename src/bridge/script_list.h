@@ -25,8 +25,8 @@ inline constexpr std::string_view listeners_object_global = "__internal_unstable
 /// The script that defines the bridge's `postMessage` member, with `invoke_key` bound to a local
 /// constant of the script (never to a page global). An error when a value cannot be written into
 /// the script.
-[[nodiscard]] std::expected<std::string, error> invoke_initialization_script(std::string_view invoke_key,
-                                                                             std::string_view os_name);
+[[nodiscard]] std::expected<std::string, support::error> invoke_initialization_script(std::string_view invoke_key,
+                                                                                      std::string_view os_name);
 
 /// The settings of one web view that change its scripts.
 struct webview_script_settings {
@@ -53,6 +53,7 @@ struct script_list_inputs {
 /// extension script wrapped in its own function, the extra scripts, and the zoom hotkeys when
 /// that setting is on. The shell's own scripts are main-frame-only; the others keep their flag.
 /// An error when a label or a value cannot be written into a script.
-[[nodiscard]] std::expected<std::vector<host::user_script>, error> build_script_list(const script_list_inputs& inputs);
+[[nodiscard]] std::expected<std::vector<host::user_script>, support::error> build_script_list(
+    const script_list_inputs& inputs);
 
 }  // namespace ormel::bridge

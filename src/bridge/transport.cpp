@@ -103,7 +103,7 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
         .take([this, call = scheme_call{std::move(*head),
                                         {},
                                         {std::move(request.webview_label), std::move(*window)},
-                                        std::move(respond)}](std::expected<std::string, error> body) mutable {
+                                        std::move(respond)}](std::expected<std::string, support::error> body) mutable {
             if (!body) return call.respond(request_failure_response(unreadable_body_text));
             call.body = std::move(*body);
             if (call.body.size() <= inline_call_size) return complete_scheme_call(std::move(call), true);

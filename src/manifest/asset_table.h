@@ -39,7 +39,7 @@ struct asset_error {
 /// Decompresses a whole Brotli stream, reading it in blocks of 4,096 bytes into a buffer whose
 /// first capacity is the compressed size. Truncated or invalid data is an error, never a
 /// partial result.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, error> brotli_decompress(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, support::error> brotli_decompress(
     std::span<const std::uint8_t> compressed);
 
 /// A read-only table of assets. Lookups compare keys byte for byte; nothing is cached, so every

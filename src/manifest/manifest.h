@@ -30,6 +30,6 @@ struct Manifest {
 };
 
 /// Builds the complete manifest. Runs once, on the start-up thread with the large stack.
-[[nodiscard]] std::expected<std::unique_ptr<Manifest>, error> build();
+[[nodiscard]] std::expected<std::unique_ptr<Manifest>, support::error> build();
 
 }  // namespace ormel::manifest

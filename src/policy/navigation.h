@@ -25,7 +25,7 @@ namespace ormel::policy {
 /// What the policy needs of the running shell. Every member must be set.
 struct shell_actions {
     /// Opens the address text with the desktop's default handler for its scheme.
-    std::function<std::expected<void, error>(std::string_view target)> open_url;
+    std::function<std::expected<void, support::error>(std::string_view target)> open_url;
     /// Queues, to run after the current callback has answered, a navigation of the web view
     /// labelled `main` to the address text; does nothing when no such view exists then.
     std::function<void(std::string target)> navigate_main_later;

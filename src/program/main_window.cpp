@@ -59,7 +59,7 @@ private:
 // user gesture.
 policy::shell_actions limited(const policy::shell_actions& actions, handout_gate& gate, bool user_gesture) {
     return {
-        .open_url = [&actions, &gate, user_gesture](std::string_view target) -> std::expected<void, error> {
+        .open_url = [&actions, &gate, user_gesture](std::string_view target) -> std::expected<void, support::error> {
             // Held back on purpose, and counted on standard error: nothing to tell the user.
             if (!gate.admit(user_gesture)) return {};
             return actions.open_url(target);
@@ -95,7 +95,7 @@ private:
 
 }  // namespace
 
-std::expected<void, error> create_main_window(shell::app& app, const url::url& start_url) {
+std::expected<void, support::error> create_main_window(shell::app& app, const url::url& start_url) {
     // Each callback owns its own copy of the start URL; they share the window's actions, and with
     // them its hand-out limit.
     auto actions = std::make_shared<window_actions>(app.handle());

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace ormel {
+namespace ormel::support {
 
 /// A failure, with a description meant for a person: a complete phrase, shown as it stands.
 struct error {
@@ -11,4 +11,4 @@ struct error {
     friend bool operator==(const error&, const error&) = default;
 };
 
-}  // namespace ormel
+}  // namespace ormel::support

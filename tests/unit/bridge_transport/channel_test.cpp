@@ -178,7 +178,7 @@ TEST(ChannelDataQueue, GivesEveryWaitingBodyItsOwnId) {
 struct argument_row {
     const char* name;
     nlohmann::json argument;
-    std::expected<std::uint32_t, ormel::error> id;
+    std::expected<std::uint32_t, ormel::support::error> id;
 };
 
 class ChannelArgument : public testing::TestWithParam<argument_row> {};
@@ -187,9 +187,9 @@ TEST_P(ChannelArgument, AcceptsOnlyThePrefixedDecimalId) {
     EXPECT_EQ(parse_channel_argument(GetParam().argument), GetParam().id);
 }
 
-std::unexpected<ormel::error> refused(std::string_view value) {
-    return std::unexpected(ormel::error{"invalid channel value `" + std::string(value) +
-                                        "`, expected a string in the `__CHANNEL__:ID` format"});
+std::unexpected<ormel::support::error> refused(std::string_view value) {
+    return std::unexpected(ormel::support::error{"invalid channel value `" + std::string(value) +
+                                                 "`, expected a string in the `__CHANNEL__:ID` format"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChannelString, SaysWhichPartIsWrong) {
     EXPECT_EQ(parse_channel_string("__CHANNEL__:7"), 7U);
-    EXPECT_EQ(parse_channel_string("__CHANNEL_"), std::unexpected(ormel::error{"invalid channel string"}));
-    EXPECT_EQ(parse_channel_string("channel:7"), std::unexpected(ormel::error{"invalid channel string"}));
-    EXPECT_EQ(parse_channel_string("__CHANNEL__:-7"), std::unexpected(ormel::error{"invalid channel ID"}));
-    EXPECT_EQ(parse_channel_string("__CHANNEL__:"), std::unexpected(ormel::error{"invalid channel ID"}));
+    EXPECT_EQ(parse_channel_string("__CHANNEL_"), std::unexpected(ormel::support::error{"invalid channel string"}));
+    EXPECT_EQ(parse_channel_string("channel:7"), std::unexpected(ormel::support::error{"invalid channel string"}));
+    EXPECT_EQ(parse_channel_string("__CHANNEL__:-7"), std::unexpected(ormel::support::error{"invalid channel ID"}));
+    EXPECT_EQ(parse_channel_string("__CHANNEL__:"), std::unexpected(ormel::support::error{"invalid channel ID"}));
 }
 
 }  // namespace

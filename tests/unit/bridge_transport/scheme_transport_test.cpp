@@ -44,11 +44,13 @@ void remove_header(host::scheme_request& request, std::string_view name) {
 std::string body_text(const host::scheme_response& response) { return response.body; }
 
 /// A POST read as the transport reads it: its headers first, then the body it holds.
-std::expected<invoke_request, error> parse_ipc_request(host::scheme_request& request) {
+std::expected<invoke_request, support::error> parse_ipc_request(host::scheme_request& request) {
     auto head = read_ipc_head(request);
     if (!head) return std::unexpected(head.error());
     std::string body;
-    std::move(request.body).take([&body](std::expected<std::string, error> given) { body = std::move(*given); });
+    std::move(request.body).take([&body](std::expected<std::string, support::error> given) {
+        body = std::move(*given);
+    });
     return complete_ipc_request(std::move(*head), std::move(body), request.webview_label, {});
 }
 

@@ -39,7 +39,7 @@ TEST(invoke_key, is_twenty_characters_of_the_alphabet_and_new_each_time) {
 
 TEST(invoke_key, asks_the_source_for_sixteen_bytes_in_requests_of_at_most_256) {
     std::vector<std::size_t> requests;
-    auto key = make_invoke_key([&](std::span<std::uint8_t> chunk) -> std::expected<void, ormel::error> {
+    auto key = make_invoke_key([&](std::span<std::uint8_t> chunk) -> std::expected<void, ormel::support::error> {
         requests.push_back(chunk.size());
         std::iota(chunk.begin(), chunk.end(), std::uint8_t{0});
         return {};
@@ -52,8 +52,8 @@ TEST(invoke_key, asks_the_source_for_sixteen_bytes_in_requests_of_at_most_256) {
 }
 
 TEST(invoke_key, a_failing_source_is_the_error) {
-    auto key = make_invoke_key([](std::span<std::uint8_t>) -> std::expected<void, ormel::error> {
-        return std::unexpected(ormel::error{"getentropy: Function not implemented"});
+    auto key = make_invoke_key([](std::span<std::uint8_t>) -> std::expected<void, ormel::support::error> {
+        return std::unexpected(ormel::support::error{"getentropy: Function not implemented"});
     });
     ASSERT_FALSE(key.has_value());
     EXPECT_EQ(key.error().description, "getentropy: Function not implemented");

@@ -149,9 +149,9 @@ struct recording_shell {
 
     [[nodiscard]] policy::shell_actions actions() {
         return {
-            .open_url = [this](std::string_view target) -> std::expected<void, ormel::error> {
+            .open_url = [this](std::string_view target) -> std::expected<void, ormel::support::error> {
                 opened.emplace_back(target);
-                if (open_fails) return std::unexpected(ormel::error{"no handler"});
+                if (open_fails) return std::unexpected(ormel::support::error{"no handler"});
                 return {};
             },
             .navigate_main_later = [this](std::string target) { navigated.push_back(std::move(target)); },

@@ -55,8 +55,8 @@ TEST(builder, gives_the_application_its_invoke_key) {
 }
 
 TEST(builder, an_entropy_failure_is_returned_unchanged) {
-    auto b = shell::builder::create([](std::span<std::uint8_t>) -> std::expected<void, ormel::error> {
-        return std::unexpected(ormel::error{"getentropy: Operation not permitted"});
+    auto b = shell::builder::create([](std::span<std::uint8_t>) -> std::expected<void, ormel::support::error> {
+        return std::unexpected(ormel::support::error{"getentropy: Operation not permitted"});
     });
     ASSERT_FALSE(b.has_value());
     EXPECT_EQ(b.error().description, "getentropy: Operation not permitted");
@@ -77,7 +77,7 @@ TEST(builder, refuses_two_extensions_of_one_name) {
 
 TEST(app, runs_the_setup_hook_once_when_the_loop_is_ready) {
     int calls = 0;
-    fixture f([&](shell::app& a) -> std::expected<void, ormel::error> {
+    fixture f([&](shell::app& a) -> std::expected<void, ormel::support::error> {
         ++calls;
         EXPECT_EQ(f.host.runs, 1) << "the hook runs inside the loop";
         if (auto made = a.create_webview_window(window_named("main"), webview_named("main")); !made) {
@@ -94,8 +94,8 @@ TEST(app, runs_the_setup_hook_once_when_the_loop_is_ready) {
 }
 
 TEST(app, a_failing_setup_hook_ends_the_loop_with_the_setup_message) {
-    fixture f([](shell::app&) -> std::expected<void, ormel::error> {
-        return std::unexpected(ormel::error{"a window with label `main` already exists"});
+    fixture f([](shell::app&) -> std::expected<void, ormel::support::error> {
+        return std::unexpected(ormel::support::error{"a window with label `main` already exists"});
     });
     auto status = f.app->run();
     ASSERT_FALSE(status.has_value());
@@ -106,7 +106,7 @@ TEST(app, a_failing_setup_hook_ends_the_loop_with_the_setup_message) {
 }
 
 TEST(app, a_throwing_setup_hook_is_a_setup_failure) {
-    fixture f([](shell::app&) -> std::expected<void, ormel::error> { throw std::runtime_error("boom"); });
+    fixture f([](shell::app&) -> std::expected<void, ormel::support::error> { throw std::runtime_error("boom"); });
     auto status = f.app->run();
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().description, "Failed to setup app: error encountered during setup hook: boom");
