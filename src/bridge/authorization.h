@@ -14,10 +14,11 @@
 
 namespace ormel::bridge {
 
-/// The address of the shell's own pages; a caller with its scheme and host is the shell's own.
+/// The address of the program's own pages (its `shell` scheme); a caller with its scheme and host
+/// is the program's own.
 inline constexpr std::string_view shell_page_address = "shell://localhost/";
 
-/// A call made by one of the shell's own pages.
+/// A call made by one of the program's own pages.
 struct local_caller {
     bool operator==(const local_caller&) const = default;
 };

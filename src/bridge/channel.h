@@ -59,7 +59,7 @@ private:
     std::uint32_t m_next_id = 0;
 };
 
-/// The shell side of one channel. Messages carry indexes 0, 1, 2… in the order they were taken,
+/// The program's side of one channel. Messages carry indexes 0, 1, 2… in the order they were taken,
 /// even when sent from several threads; the end mark carries the next index and is sent once,
 /// by close() or else by the destructor.
 class channel {

@@ -18,7 +18,7 @@ namespace ormel::bridge {
 /// as U+FFFD, so that any value has a text.
 [[nodiscard]] std::string json_text(const nlohmann::json& value);
 
-/// The compact JSON text of `value`, for what the shell itself writes into a page script; an
+/// The compact JSON text of `value`, for what the program itself writes into a page script; an
 /// error when a string in it is not valid UTF-8, rather than a text no page would be given.
 [[nodiscard]] std::expected<std::string, support::error> strict_json_text(const nlohmann::json& value);
 

@@ -30,7 +30,7 @@ inline constexpr std::string_view listeners_object_global = "__internal_unstable
 
 /// The settings of one web view that change its scripts.
 struct webview_script_settings {
-    bool https_scheme = false;  ///< the shell's schemes are reached over https on windows and android
+    bool https_scheme = false;  ///< the program's schemes are reached over https on windows and android
     bool zoom_hotkeys = false;  ///< adds the zoom-hotkeys script at the end of the list
 };
 
@@ -51,7 +51,7 @@ struct script_list_inputs {
 /// The scripts of one web view, in injection order after the host's own channel script: the
 /// declaration, the invoke initialization, the metadata with both labels, the bootstrap, each
 /// extension script wrapped in its own function, the extra scripts, and the zoom hotkeys when
-/// that setting is on. The shell's own scripts are main-frame-only; the others keep their flag.
+/// that setting is on. The bridge's own scripts are main-frame-only; the others keep their flag.
 /// An error when a label or a value cannot be written into a script.
 [[nodiscard]] std::expected<std::vector<host::user_script>, support::error> build_script_list(
     const script_list_inputs& inputs);
