@@ -51,13 +51,14 @@ constexpr std::size_t shown_address_bytes = 200;
     return std::string(target.substr(0, cut)) + "\u2026";
 }
 
-[[nodiscard]] std::unexpected<error> failure(std::string_view target, std::string_view why) {
-    return std::unexpected(error{"Cannot open \"" + shown_address(target) + "\": " + std::string(why)});
+[[nodiscard]] std::unexpected<support::error> failure(std::string_view target, std::string_view why) {
+    return std::unexpected(support::error{"Cannot open \"" + shown_address(target) + "\": " + std::string(why)});
 }
 
 }  // namespace
 
-std::expected<void, error> open_with_default_handler(std::string_view target, std::span<const std::string> withheld) {
+std::expected<void, support::error> open_with_default_handler(std::string_view target,
+                                                              std::span<const std::string> withheld) {
     if (!begins_with_scheme(target)) return failure(target, "not an absolute URL");
     // GIO wants a C string; a NUL inside would silently cut the address short.
     if (target.find('\0') != std::string_view::npos) {
@@ -74,7 +75,8 @@ std::expected<void, error> open_with_default_handler(std::string_view target, st
     // GIO's word for "nothing is set up for this scheme" says nothing a user could act on.
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
         const std::string_view scheme = target.substr(0, target.find(':'));
-        return std::unexpected(ormel::error{"No application is set up to open " + std::string(scheme) + ": links"});
+        return std::unexpected(
+            ormel::support::error{"No application is set up to open " + std::string(scheme) + ": links"});
     }
     return failure(target, error ? error->message : "the default handler failed");
 }
