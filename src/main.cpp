@@ -62,14 +62,14 @@ void hold_quit_signals_at_start() { ormel::host::gtk::gtk_host::hold_quit_signal
 
 int main(int argc, char** argv) {
     using namespace ormel;
-    trace::stage("main");
+    support::trace::stage("main");
     std::vector<std::string> toolkit_arguments;
     if (const auto answered = answer_command_line(argc, argv, toolkit_arguments)) return *answered;
 
     // The start address is read first: the host then takes its variable out of the process
     // environment, so that no process the engine starts inherits it (it may carry a password,
     // and a large one would keep those processes from starting), nor a program a link is handed to.
-    auto start_url = policy::select_start_url(process_environment, ORMEL_DEFAULT_APP_URL);
+    auto start_url = policy::select_start_url(support::process_environment, ORMEL_DEFAULT_APP_URL);
 
     // Then, before any thread exists: the platform settles how it renders, in the process
     // environment that the toolkit and the web engine read once.

@@ -68,16 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.method != "POST") check_cors(bridge::method_not_allowed_response());
 
     // Read as the transport reads it: the headers, then (the key having matched) the body.
-    auto call = [&]() -> std::expected<bridge::invoke_request, std::string> {
+    auto call = [&]() -> std::expected<bridge::invoke_request, support::error> {
         auto head = bridge::read_ipc_head(request);
         if (!head) return std::unexpected(head.error());
         std::string body;
-        std::move(request.body).take([&body](std::expected<std::string, error> given) { body = std::move(*given); });
+        std::move(request.body).take([&body](std::expected<std::string, support::error> given) {
+            body = std::move(*given);
+        });
         return bridge::complete_ipc_request(std::move(*head), std::move(body), "main", "main");
     }();
     if (!call) {
-        check(!call.error().empty());
-        const host::scheme_response refused = bridge::request_failure_response(call.error());
+        check(!call.error().description.empty());
+        const host::scheme_response refused = bridge::request_failure_response(call.error().description);
         check_cors(refused);
         check(refused.status == 500 && refused.header("Shell-Response") == nullptr);
         return 0;

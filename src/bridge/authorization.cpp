@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <type_traits>
 
 #include "bridge/invoke.h"
@@ -92,23 +93,5 @@ std::optional<std::string> permission_refusal(std::string_view command_key, bool
 std::string missing_extension_text(std::string_view name) { return "plugin " + std::string(name) + " not found"; }
 
 std::string missing_command_text(std::string_view command) { return "Command " + std::string(command) + " not found"; }
-
-std::expected<manifest::resolved_scope, std::string> gather_scope(const manifest::permission_authority& authority,
-                                                                  std::span<const manifest::resolved_entry> access,
-                                                                  std::string_view family_key) {
-    manifest::resolved_scope gathered;
-    const auto add = [&gathered](const manifest::resolved_scope& scope) {
-        gathered.allow.insert(gathered.allow.end(), scope.allow.begin(), scope.allow.end());
-        gathered.deny.insert(gathered.deny.end(), scope.deny.begin(), scope.deny.end());
-    };
-    if (const auto* global = authority.global_scope(family_key)) add(*global);
-    for (const manifest::resolved_entry& e : access) {
-        if (!e.scope_id) continue;
-        const auto* scope = authority.command_scope(*e.scope_id);
-        if (!scope) return std::unexpected("missing command scope for key " + std::to_string(*e.scope_id));
-        add(*scope);
-    }
-    return gathered;
-}
 
 }  // namespace ormel::bridge

@@ -1,11 +1,9 @@
 #pragma once
 // Call authorization, as pure decisions: where a page call comes from, which entries of the
 // capability tables let it through, how its command key names an extension's command, the
-// refusal texts, and the scope values a granted command may read.
+// refusal texts.
 
-#include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,10 +14,11 @@
 
 namespace ormel::bridge {
 
-/// The address of the shell's own pages; a caller with its scheme and host is the shell's own.
+/// The address of the program's own pages (its `shell` scheme); a caller with its scheme and host
+/// is the program's own.
 inline constexpr std::string_view shell_page_address = "shell://localhost/";
 
-/// A call made by one of the shell's own pages.
+/// A call made by one of the program's own pages.
 struct local_caller {
     bool operator==(const local_caller&) const = default;
 };
@@ -78,13 +77,5 @@ struct extension_command {
 [[nodiscard]] std::string missing_extension_text(std::string_view name);
 /// "Command <command> not found": the extension, or the application, has no such command.
 [[nodiscard]] std::string missing_command_text(std::string_view command);
-
-/// The scope values a granted command reads: the global scope of `family_key` (`app_acl_key`
-/// for the application's own commands), then the scope of each entry in `access` that names one,
-/// in order. An entry whose scope id has no scope fails with "missing command scope for key "
-/// + the id.
-[[nodiscard]] std::expected<manifest::resolved_scope, std::string> gather_scope(
-    const manifest::permission_authority& authority, std::span<const manifest::resolved_entry> access,
-    std::string_view family_key);
 
 }  // namespace ormel::bridge

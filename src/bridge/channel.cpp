@@ -20,20 +20,20 @@ std::string fetch_script(std::uint32_t callback, std::uint32_t index, std::uint3
 
 }  // namespace
 
-std::expected<std::uint32_t, std::string> parse_channel_string(std::string_view text) {
-    if (!text.starts_with(channel_prefix)) return std::unexpected("invalid channel string");
+std::expected<std::uint32_t, support::error> parse_channel_string(std::string_view text) {
+    if (!text.starts_with(channel_prefix)) return std::unexpected(support::error{"invalid channel string"});
     const auto id = parse_u32_decimal(text.substr(channel_prefix.size()));
-    if (!id) return std::unexpected("invalid channel ID");
+    if (!id) return std::unexpected(support::error{"invalid channel ID"});
     return *id;
 }
 
-std::expected<std::uint32_t, std::string> parse_channel_argument(const nlohmann::json& argument) {
+std::expected<std::uint32_t, support::error> parse_channel_argument(const nlohmann::json& argument) {
     const std::string value = argument.is_string() ? argument.get<std::string>() : json_text(argument);
     if (argument.is_string()) {
         if (auto id = parse_channel_string(value)) return *id;
     }
-    return std::unexpected("invalid channel value `" + value + "`, expected a string in the `" +
-                           std::string(channel_prefix) + "ID` format");
+    return std::unexpected(support::error{"invalid channel value `" + value + "`, expected a string in the `" +
+                                          std::string(channel_prefix) + "ID` format"});
 }
 
 std::uint32_t channel_data_queue::put(channel_body body) {

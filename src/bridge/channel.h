@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/invoke.h"
+#include "support/error.h"
 
 namespace ormel::bridge {
 
@@ -36,12 +37,12 @@ using channel_body = std::variant<json_answer, binary>;
 
 /// The callback id in `text` = "__CHANNEL__:<id>", or why it is not one: "invalid channel string"
 /// without the prefix, "invalid channel ID" when the rest is not an unsigned 32-bit decimal.
-[[nodiscard]] std::expected<std::uint32_t, std::string> parse_channel_string(std::string_view text);
+[[nodiscard]] std::expected<std::uint32_t, support::error> parse_channel_string(std::string_view text);
 
 /// The callback id of a command argument that must be a channel; otherwise the command's failure
 /// text "invalid channel value `<value>`, expected a string in the `__CHANNEL__:ID` format", where
 /// the value is the string itself, or the JSON text of a value that is not a string.
-[[nodiscard]] std::expected<std::uint32_t, std::string> parse_channel_argument(const nlohmann::json& argument);
+[[nodiscard]] std::expected<std::uint32_t, support::error> parse_channel_argument(const nlohmann::json& argument);
 
 /// The bodies waiting to be fetched, shared by every channel of the application. Thread-safe.
 class channel_data_queue {
@@ -58,7 +59,7 @@ private:
     std::uint32_t m_next_id = 0;
 };
 
-/// The shell side of one channel. Messages carry indexes 0, 1, 2… in the order they were taken,
+/// The program's side of one channel. Messages carry indexes 0, 1, 2… in the order they were taken,
 /// even when sent from several threads; the end mark carries the next index and is sent once,
 /// by close() or else by the destructor.
 class channel {

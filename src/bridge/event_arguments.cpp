@@ -16,17 +16,17 @@ public:
         }
     }
 
-    [[nodiscard]] std::string fault(std::string_view key, std::string_view reason) const {
-        return invalid_argument_message(key, m_command, reason);
+    [[nodiscard]] support::error fault(std::string_view key, std::string_view reason) const {
+        return support::error{invalid_argument_message(key, m_command, reason)};
     }
 
     // The value of `key`, or the failure text.
-    [[nodiscard]] std::expected<const json_member*, std::string> field(std::string_view key) const {
+    [[nodiscard]] std::expected<const json_member*, support::error> field(std::string_view key) const {
         if (const json_member* found = m_object.find(key)) return found;
         return std::unexpected(fault(key, "missing field `" + std::string(key) + "`"));
     }
 
-    [[nodiscard]] std::expected<std::string, std::string> event_name() const {
+    [[nodiscard]] std::expected<std::string, support::error> event_name() const {
         auto value = field("event");
         if (!value) return std::unexpected(value.error());
         if ((*value)->kind != json_kind::string) {
@@ -38,7 +38,7 @@ public:
         return name;
     }
 
-    [[nodiscard]] std::expected<std::uint32_t, std::string> u32(std::string_view key) const {
+    [[nodiscard]] std::expected<std::uint32_t, support::error> u32(std::string_view key) const {
         auto value = field(key);
         if (!value) return std::unexpected(value.error());
         const json_member& v = **value;
@@ -50,11 +50,11 @@ public:
         return std::unexpected(fault(key, "invalid value: " + shown + ", expected a 32-bit unsigned integer"));
     }
 
-    [[nodiscard]] std::expected<event_target, std::string> target() const {
+    [[nodiscard]] std::expected<event_target, support::error> target() const {
         auto value = field("target");
         if (!value) return std::unexpected(value.error());
         auto read = read_event_target(**value);
-        if (!read) return std::unexpected(fault("target", read.error()));
+        if (!read) return std::unexpected(fault("target", read.error().description));
         return read;
     }
 
@@ -71,7 +71,8 @@ private:
 
 }  // namespace
 
-std::expected<listen_arguments, std::string> read_listen_arguments(const invoke_body& body, std::string_view command) {
+std::expected<listen_arguments, support::error> read_listen_arguments(const invoke_body& body,
+                                                                      std::string_view command) {
     const reader r(body, command);
     auto event = r.event_name();
     if (!event) return std::unexpected(event.error());
@@ -82,8 +83,8 @@ std::expected<listen_arguments, std::string> read_listen_arguments(const invoke_
     return listen_arguments{.event = std::move(*event), .target = std::move(*target), .handler = *handler};
 }
 
-std::expected<unlisten_arguments, std::string> read_unlisten_arguments(const invoke_body& body,
-                                                                       std::string_view command) {
+std::expected<unlisten_arguments, support::error> read_unlisten_arguments(const invoke_body& body,
+                                                                          std::string_view command) {
     const reader r(body, command);
     auto event = r.event_name();
     if (!event) return std::unexpected(event.error());
@@ -92,8 +93,8 @@ std::expected<unlisten_arguments, std::string> read_unlisten_arguments(const inv
     return unlisten_arguments{.event = std::move(*event), .event_id = *id};
 }
 
-std::expected<emit_arguments, std::string> read_emit_arguments(const invoke_body& body, std::string_view command,
-                                                               bool with_target) {
+std::expected<emit_arguments, support::error> read_emit_arguments(const invoke_body& body, std::string_view command,
+                                                                  bool with_target) {
     const reader r(body, command);
     event_target target{.kind = target_kind::any, .label = {}};
     if (with_target) {

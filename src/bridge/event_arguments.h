@@ -9,6 +9,7 @@
 
 #include "bridge/event_target.h"
 #include "bridge/invoke.h"
+#include "support/error.h"
 
 namespace ormel::bridge {
 
@@ -33,13 +34,13 @@ struct emit_arguments {
     event_target target;  ///< kind Any for `emit`
 };
 
-[[nodiscard]] std::expected<listen_arguments, std::string> read_listen_arguments(const invoke_body& body,
-                                                                                 std::string_view command);
-[[nodiscard]] std::expected<unlisten_arguments, std::string> read_unlisten_arguments(const invoke_body& body,
-                                                                                     std::string_view command);
+[[nodiscard]] std::expected<listen_arguments, support::error> read_listen_arguments(const invoke_body& body,
+                                                                                    std::string_view command);
+[[nodiscard]] std::expected<unlisten_arguments, support::error> read_unlisten_arguments(const invoke_body& body,
+                                                                                        std::string_view command);
 /// With `with_target`, `target` is required (emit_to); otherwise it is not read (emit).
-[[nodiscard]] std::expected<emit_arguments, std::string> read_emit_arguments(const invoke_body& body,
-                                                                             std::string_view command,
-                                                                             bool with_target);
+[[nodiscard]] std::expected<emit_arguments, support::error> read_emit_arguments(const invoke_body& body,
+                                                                                std::string_view command,
+                                                                                bool with_target);
 
 }  // namespace ormel::bridge

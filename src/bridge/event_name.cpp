@@ -28,9 +28,9 @@ bool is_event_name(std::string_view name) {
     return true;
 }
 
-std::expected<std::string_view, std::string> checked_event_name(std::string_view name, std::string_view command) {
+std::expected<std::string_view, support::error> checked_event_name(std::string_view name, std::string_view command) {
     if (is_event_name(name)) return name;
-    return std::unexpected(invalid_argument_message("event", command, event_name_rule));
+    return std::unexpected(support::error{invalid_argument_message("event", command, event_name_rule)});
 }
 
 }  // namespace ormel::bridge

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bridge/argument_error.h"
+#include "support/error.h"
 
 namespace ormel::bridge {
 
@@ -19,7 +20,7 @@ inline constexpr std::string_view event_name_rule =
 [[nodiscard]] bool is_event_name(std::string_view name);
 
 /// `name` when it names an event; otherwise the failure text of the argument `event` of `command`.
-[[nodiscard]] std::expected<std::string_view, std::string> checked_event_name(std::string_view name,
-                                                                              std::string_view command);
+[[nodiscard]] std::expected<std::string_view, support::error> checked_event_name(std::string_view name,
+                                                                                 std::string_view command);
 
 }  // namespace ormel::bridge

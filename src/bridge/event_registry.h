@@ -1,5 +1,5 @@
 #pragma once
-// The shell's record of page listeners: per web view, per event name, the event id and target of
+// The bridge's record of page listeners: per web view, per event name, the event id and target of
 // each listener, in the order they were added. One lock guards it, held only while records are
 // added, removed or collected, never while an event is delivered.
 
@@ -15,7 +15,7 @@
 
 namespace ormel::bridge {
 
-/// One page listener, as the shell keeps it.
+/// One page listener, as the bridge keeps it.
 struct listener_record {
     std::uint32_t id = 0;
     event_target target;

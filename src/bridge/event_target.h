@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/json_object.h"
+#include "support/error.h"
 
 namespace ormel::bridge {
 
@@ -30,7 +31,7 @@ struct event_target {
 /// The target `value` describes: an object whose `kind` is one of the six names and that holds a
 /// string `label` for the labelled kinds (other members are ignored). Otherwise the reader's
 /// message, naming the field at fault.
-[[nodiscard]] std::expected<event_target, std::string> read_event_target(const json_member& value);
+[[nodiscard]] std::expected<event_target, support::error> read_event_target(const json_member& value);
 
 /// `target` as its JSON object: `kind`, then `label` for the labelled kinds.
 [[nodiscard]] nlohmann::json target_json(const event_target& target);

@@ -1,5 +1,5 @@
 #pragma once
-// One page call as the shell sees it, whichever transport carried it, and the command's answer.
+// One page call as the program sees it, whichever transport carried it, and the command's answer.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 
 namespace ormel::bridge {
 
-/// The command through which a page fetches a large channel message the shell has queued.
+/// The command through which a page fetches a large channel message the program has queued.
 inline constexpr std::string_view channel_fetch_command = "plugin:__SHELL_CHANNEL__|fetch";
 
 /// Raw bytes of a call's arguments or of a successful answer, as they crossed the border.

@@ -13,9 +13,9 @@ namespace {
 constexpr std::size_t max_entropy_request = 256;
 }  // namespace
 
-std::expected<void, std::string> system_entropy(std::span<std::uint8_t> chunk) {
+std::expected<void, support::error> system_entropy(std::span<std::uint8_t> chunk) {
     if (getentropy(chunk.data(), chunk.size()) != 0) {
-        return std::unexpected(std::string("getentropy: ") + std::strerror(errno));
+        return std::unexpected(support::error{std::string("getentropy: ") + std::strerror(errno)});
     }
     return {};
 }
@@ -33,7 +33,7 @@ std::string z85_encode(std::span<const std::uint8_t, invoke_key_bytes> bytes) {
     return out;
 }
 
-std::expected<std::string, std::string> make_invoke_key(const entropy_source& source) {
+std::expected<std::string, support::error> make_invoke_key(const entropy_source& source) {
     std::array<std::uint8_t, invoke_key_bytes> bytes{};
     for (std::size_t filled = 0; filled < bytes.size();) {
         const auto n = std::min(max_entropy_request, bytes.size() - filled);

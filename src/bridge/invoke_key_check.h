@@ -9,7 +9,7 @@ namespace ormel::bridge {
 /// only, never on the bytes, so a page cannot learn the key a byte at a time.
 [[nodiscard]] bool invoke_key_matches(std::string_view received, std::string_view expected);
 
-/// The one line (without its line end) the shell writes to standard error when a call's key does
+/// The one line (without its line end) the program writes to standard error when a call's key does
 /// not match; it holds neither key.
 [[nodiscard]] std::string_view key_mismatch_line();
 

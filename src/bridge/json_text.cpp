@@ -2,11 +2,11 @@
 
 namespace ormel::bridge {
 
-std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
+std::expected<nlohmann::json, support::error> parse_json(std::string_view text) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(std::string(e.what()));
+        return std::unexpected(support::error{e.what()});
     }
 }
 
@@ -14,11 +14,12 @@ std::string json_text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::expected<std::string, error> strict_json_text(const nlohmann::json& value) {
+std::expected<std::string, support::error> strict_json_text(const nlohmann::json& value) {
     try {
         return value.dump();
     } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(error{std::string("a value for a page script cannot be written as JSON: ") + e.what()});
+        return std::unexpected(
+            support::error{std::string("a value for a page script cannot be written as JSON: ") + e.what()});
     }
 }
 

@@ -10,8 +10,8 @@ namespace ormel::bridge {
 
 namespace {
 
-std::expected<std::string, error> with_value(std::string_view text, std::string_view placeholder,
-                                             const nlohmann::json& value) {
+std::expected<std::string, support::error> with_value(std::string_view text, std::string_view placeholder,
+                                                      const nlohmann::json& value) {
     auto filled = template_value(value);
     if (!filled) return std::unexpected(filled.error());
     return support::fill_placeholder(text, placeholder, *filled);
@@ -19,13 +19,15 @@ std::expected<std::string, error> with_value(std::string_view text, std::string_
 
 }  // namespace
 
-std::expected<std::string, error> drag_region_script(std::string_view os_name) {
+std::expected<std::string, support::error> drag_region_script(std::string_view os_name) {
     return with_value(scripts::drag_region, "__TEMPLATE_os_name__", std::string(os_name));
 }
 
-std::expected<std::string, error> print_script(std::string_view /*os_name*/) { return std::string(scripts::print); }
+std::expected<std::string, support::error> print_script(std::string_view /*os_name*/) {
+    return std::string(scripts::print);
+}
 
-std::expected<std::string, error> path_constants_script(std::string_view /*os_name*/) {
+std::expected<std::string, support::error> path_constants_script(std::string_view /*os_name*/) {
     auto with_separator = with_value(scripts::path_constants, "__TEMPLATE_sep__", std::string(path_separator));
     if (!with_separator) return with_separator;
     return with_value(*with_separator, "__TEMPLATE_delimiter__", std::string(path_delimiter));
@@ -33,7 +35,7 @@ std::expected<std::string, error> path_constants_script(std::string_view /*os_na
 
 std::string link_click_script() { return std::string(scripts::link_clicks); }
 
-std::expected<std::string, error> history_button_script(const host::history_button_event& event) {
+std::expected<std::string, support::error> history_button_script(const host::history_button_event& event) {
     const nlohmann::json pointer = {
         {"type", event.pressed ? "mousedown" : "mouseup"},
         {"button", event.button == host::history_button::back ? 3 : 4},

@@ -17,16 +17,16 @@ inline constexpr std::string_view path_separator = "/";
 inline constexpr std::string_view path_delimiter = ":";
 
 /// The drag-region script of the window family, for the operating system `os_name`.
-[[nodiscard]] std::expected<std::string, error> drag_region_script(std::string_view os_name);
+[[nodiscard]] std::expected<std::string, support::error> drag_region_script(std::string_view os_name);
 /// The print override of the web-view family.
-[[nodiscard]] std::expected<std::string, error> print_script(std::string_view os_name);
+[[nodiscard]] std::expected<std::string, support::error> print_script(std::string_view os_name);
 /// The path family's script: `plugins.path` with `sep` and `delimiter`, read-only.
-[[nodiscard]] std::expected<std::string, error> path_constants_script(std::string_view os_name);
+[[nodiscard]] std::expected<std::string, support::error> path_constants_script(std::string_view os_name);
 /// The link-opening extension's script: links meant for a new browsing context go outside.
 [[nodiscard]] std::string link_click_script();
 
 /// The script that hands `event` to the page as a `mousedown` or `mouseup` of button 3 (back) or
 /// 4 (forward) and steps the history on an uncancelled release.
-[[nodiscard]] std::expected<std::string, error> history_button_script(const host::history_button_event& event);
+[[nodiscard]] std::expected<std::string, support::error> history_button_script(const host::history_button_event& event);
 
 }  // namespace ormel::bridge

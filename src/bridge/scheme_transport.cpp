@@ -46,18 +46,20 @@ constexpr number_rule error_rule{
     {"Shell-Error", "missing Shell-Error header", "Shell error header value must be a string"},
     "Shell error header value must be a numeric string"};
 
-std::expected<std::string_view, std::string> text_header(const host::scheme_request& request, const header_rule& rule) {
+std::expected<std::string_view, support::error> text_header(const host::scheme_request& request,
+                                                            const header_rule& rule) {
     const std::string* value = host::find_header(request.headers, rule.name);
-    if (value == nullptr) return std::unexpected(std::string(rule.missing));
-    if (!is_header_text(*value)) return std::unexpected(std::string(rule.not_text));
+    if (value == nullptr) return std::unexpected(support::error{std::string(rule.missing)});
+    if (!is_header_text(*value)) return std::unexpected(support::error{std::string(rule.not_text)});
     return *value;
 }
 
-std::expected<std::uint32_t, std::string> number_header(const host::scheme_request& request, const number_rule& rule) {
+std::expected<std::uint32_t, support::error> number_header(const host::scheme_request& request,
+                                                           const number_rule& rule) {
     const auto value = text_header(request, rule.header);
     if (!value) return std::unexpected(value.error());
     const std::optional<std::uint32_t> number = parse_u32_decimal(*value);
-    if (!number) return std::unexpected(std::string(rule.not_number));
+    if (!number) return std::unexpected(support::error{std::string(rule.not_number)});
     return *number;
 }
 
@@ -71,11 +73,12 @@ std::string command_of(std::string_view address) {
 }
 
 // The head has admitted only these two media types.
-std::expected<invoke_body, std::string> body_of(std::string_view media_type, std::string body) {
+std::expected<invoke_body, support::error> body_of(std::string_view media_type, std::string body) {
     if (media_type == bytes_type) return binary{std::move(body)};
     if (body.empty()) body = "{}";
     pad_for_json(body);
-    if (auto checked = check_json(body); !checked) return std::unexpected(std::move(checked.error().text));
+    if (auto checked = check_json(body); !checked)
+        return std::unexpected(support::error{std::move(checked.error().text)});
     return json_payload{std::move(body)};
 }
 
@@ -97,13 +100,13 @@ host::scheme_response request_failure_response(std::string_view text) { return t
 
 host::scheme_response key_mismatch_response() { return text_response(403, ""); }
 
-std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request) {
+std::expected<ipc_head, support::error> read_ipc_head(host::scheme_request& request) {
     std::string command = command_of(request.url);
 
     std::string media_type(bytes_type);
     if (const std::string* content_type = host::find_header(request.headers, "Content-Type")) {
         std::optional<std::string> essence = parse_media_type_essence(*content_type);
-        if (!essence) return std::unexpected("unknown content type");
+        if (!essence) return std::unexpected(support::error{"unknown content type"});
         media_type = std::move(*essence);
     }
 
@@ -113,31 +116,33 @@ std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request
     const auto origin = text_header(request, origin_rule);
     if (!origin) return std::unexpected(origin.error());
     auto caller = url::url::parse(*origin);
-    if (!caller) return std::unexpected("Origin header is not a valid URL");
+    if (!caller) return std::unexpected(support::error{"Origin header is not a valid URL"});
 
     const auto callback = number_header(request, callback_rule);
     if (!callback) return std::unexpected(callback.error());
-    const auto error = number_header(request, error_rule);
-    if (!error) return std::unexpected(error.error());
+    const auto error_callback = number_header(request, error_rule);
+    if (!error_callback) return std::unexpected(error_callback.error());
     // The headers say whether a body could be read at all.
     if (media_type != bytes_type && media_type != json_type) {
         // Filled in, not appended: the compiler stores an appended text in 16-byte pieces, and the
         // package check reads a piece such as "implemen" as a misspelling.
-        return std::unexpected(support::fill_placeholder("content type @ is not implemented", "@", media_type));
+        return std::unexpected(
+            support::error{support::fill_placeholder("content type @ is not implemented", "@", media_type)});
     }
 
     std::string invoke_key(*key);
     return ipc_head{.command = std::move(command),
                     .media_type = std::move(media_type),
                     .callback = *callback,
-                    .error = *error,
+                    .error = *error_callback,
                     .caller = std::move(*caller),
                     .headers = std::move(request.headers),
                     .invoke_key = std::move(invoke_key)};
 }
 
-std::expected<invoke_request, std::string> complete_ipc_request(ipc_head head, std::string body,
-                                                                std::string webview_label, std::string window_label) {
+std::expected<invoke_request, support::error> complete_ipc_request(ipc_head head, std::string body,
+                                                                   std::string webview_label,
+                                                                   std::string window_label) {
     // The body is moved, not copied: it may be many megabytes.
     auto read = body_of(head.media_type, std::move(body));
     if (!read) return std::unexpected(std::move(read.error()));

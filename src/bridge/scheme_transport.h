@@ -10,6 +10,7 @@
 
 #include "bridge/invoke.h"
 #include "host/host.h"
+#include "support/error.h"
 #include "url/url.h"
 
 namespace ormel::bridge {
@@ -53,15 +54,15 @@ struct ipc_head {
 /// caller), "Shell-Callback" and "Shell-Error" headers, and last whether the media type is one a
 /// body is read as (JSON or raw bytes). On the first check that fails, the text for
 /// `request_failure_response`. Moves the headers out of `request`; never throws.
-[[nodiscard]] std::expected<ipc_head, std::string> read_ipc_head(host::scheme_request& request);
+[[nodiscard]] std::expected<ipc_head, support::error> read_ipc_head(host::scheme_request& request);
 
 /// The call that `head` (as `read_ipc_head` gave it) and its `body` make: raw bytes, or JSON (an empty body read as {})
 /// checked within the depth limit. Otherwise the text for `request_failure_response`: the
 /// reader's description or the depth limit's message.
 /// `webview_label` and `window_label` name where the call came from. Never throws.
-[[nodiscard]] std::expected<invoke_request, std::string> complete_ipc_request(ipc_head head, std::string body,
-                                                                              std::string webview_label,
-                                                                              std::string window_label);
+[[nodiscard]] std::expected<invoke_request, support::error> complete_ipc_request(ipc_head head, std::string body,
+                                                                                 std::string webview_label,
+                                                                                 std::string window_label);
 
 /// The 200 answer for a command's response: "Shell-Response" "ok" with the JSON text or the raw
 /// bytes, or "error" with the failure value's JSON text (ill-formed UTF-8 in it replaced by

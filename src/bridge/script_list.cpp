@@ -14,11 +14,11 @@ namespace {
 /// One placeholder and what goes in for it.
 struct filling {
     std::string_view name;
-    std::expected<std::string, error> value;
+    std::expected<std::string, support::error> value;
 };
 
 /// `text` with each filling applied in the given order; the first failed value fails the whole.
-std::expected<std::string, error> fill(std::string_view text, std::span<const filling> fillings) {
+std::expected<std::string, support::error> fill(std::string_view text, std::span<const filling> fillings) {
     std::string out(text);
     for (const filling& f : fillings) {
         if (!f.value) return std::unexpected(f.value.error());
@@ -27,11 +27,12 @@ std::expected<std::string, error> fill(std::string_view text, std::span<const fi
     return out;
 }
 
-std::expected<std::string, error> template_string(std::string_view text) {
+std::expected<std::string, support::error> template_string(std::string_view text) {
     return template_value(nlohmann::json(std::string(text)));
 }
 
-std::expected<std::string, error> metadata_script(std::string_view window_label, std::string_view webview_label) {
+std::expected<std::string, support::error> metadata_script(std::string_view window_label,
+                                                           std::string_view webview_label) {
     const filling fillings[] = {
         {"__RAW_window_label__", strict_json_text(nlohmann::json(std::string(window_label)))},
         {"__RAW_webview_label__", strict_json_text(nlohmann::json(std::string(webview_label)))},
@@ -39,7 +40,15 @@ std::expected<std::string, error> metadata_script(std::string_view window_label,
     return fill(scripts::metadata, fillings);
 }
 
-std::expected<std::string, error> bootstrap_script(const script_list_inputs& inputs) {
+/// The name the pattern piece gives the page for `pattern`.
+std::string_view pattern_name(manifest::bridge_pattern pattern) {
+    switch (pattern) {
+        case manifest::bridge_pattern::brownfield: break;
+    }
+    return "brownfield";
+}
+
+std::expected<std::string, support::error> bootstrap_script(const script_list_inputs& inputs) {
     const filling core_fillings[] = {
         {"__TEMPLATE_os_name__", template_string(inputs.os_name)},
         {"__TEMPLATE_protocol_scheme__", template_string(inputs.settings.https_scheme ? "https" : "http")},
@@ -49,7 +58,7 @@ std::expected<std::string, error> bootstrap_script(const script_list_inputs& inp
         {"__RAW_listeners_object_name__", std::string(listeners_object_global)},
     };
     const filling pattern_fillings[] = {
-        {"__TEMPLATE_pattern__", template_value(nlohmann::json{{"pattern", "brownfield"}})},
+        {"__TEMPLATE_pattern__", template_value(nlohmann::json{{"pattern", pattern_name(inputs.pattern)}})},
     };
     const filling ipc_fillings[] = {
         {"__TEMPLATE_isolation_origin__", template_string("")},
@@ -66,7 +75,8 @@ std::expected<std::string, error> bootstrap_script(const script_list_inputs& inp
 
 }  // namespace
 
-std::expected<std::string, error> invoke_initialization_script(std::string_view invoke_key, std::string_view os_name) {
+std::expected<std::string, support::error> invoke_initialization_script(std::string_view invoke_key,
+                                                                        std::string_view os_name) {
     const filling fillings[] = {
         {"__RAW_process_ipc_message_fn__", std::string(scripts::process_ipc_message)},
         {"__TEMPLATE_os_name__", template_string(os_name)},
@@ -76,7 +86,7 @@ std::expected<std::string, error> invoke_initialization_script(std::string_view 
     return fill(scripts::invoke_initialization, fillings);
 }
 
-std::expected<std::vector<host::user_script>, error> build_script_list(const script_list_inputs& inputs) {
+std::expected<std::vector<host::user_script>, support::error> build_script_list(const script_list_inputs& inputs) {
     auto metadata = metadata_script(inputs.window_label, inputs.webview_label);
     if (!metadata) return std::unexpected(metadata.error());
     auto bootstrap = bootstrap_script(inputs);

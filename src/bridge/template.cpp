@@ -5,7 +5,7 @@
 
 namespace ormel::bridge {
 
-std::expected<std::string, error> template_value(const nlohmann::json& value) {
+std::expected<std::string, support::error> template_value(const nlohmann::json& value) {
     auto text = strict_json_text(value);
     if (!text) return std::unexpected(text.error());
     return json_parse_expression(*text);

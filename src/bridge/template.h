@@ -14,6 +14,6 @@ namespace ormel::bridge {
 /// `value` as a template value: an expression that parses its compact JSON text at run time
 /// ("JSON.parse('…')", escaped by json_parse_expression). An error when `value` holds a string
 /// that is not valid UTF-8.
-[[nodiscard]] std::expected<std::string, error> template_value(const nlohmann::json& value);
+[[nodiscard]] std::expected<std::string, support::error> template_value(const nlohmann::json& value);
 
 }  // namespace ormel::bridge

@@ -95,7 +95,7 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
     auto window = m_window_of(request.webview_label);
     if (!window) return respond(webview_gone_response());
     auto head = read_ipc_head(request);
-    if (!head) return respond(request_failure_response(head.error()));
+    if (!head) return respond(request_failure_response(head.error().description));
     // A key that is not this launch's ends the call before its body is read: the request is
     // finished so that nothing is held, with no answer, and no callback of the page runs.
     if (!admit(head->invoke_key)) return respond(key_mismatch_response());
@@ -103,7 +103,7 @@ void transport::serve_scheme_request(host::scheme_request request, host::scheme_
         .take([this, call = scheme_call{std::move(*head),
                                         {},
                                         {std::move(request.webview_label), std::move(*window)},
-                                        std::move(respond)}](std::expected<std::string, error> body) mutable {
+                                        std::move(respond)}](std::expected<std::string, support::error> body) mutable {
             if (!body) return call.respond(request_failure_response(unreadable_body_text));
             call.body = std::move(*body);
             if (call.body.size() <= inline_call_size) return complete_scheme_call(std::move(call), true);
@@ -115,7 +115,7 @@ void transport::complete_scheme_call(scheme_call call, bool on_main) {
     memory_given_back given_back(m_on_worker, call.body.size());
     auto request = complete_ipc_request(std::move(call.head), std::move(call.body),
                                         std::move(call.source.webview_label), std::move(call.source.window_label));
-    if (!request) return call.respond(request_failure_response(request.error()));
+    if (!request) return call.respond(request_failure_response(request.error().description));
     on_main_thread(on_main, [this, request = std::move(*request), respond = std::move(call.respond),
                              given_back = std::move(given_back)]() mutable {
         m_dispatch(std::move(request),

@@ -1,5 +1,5 @@
 #pragma once
-// The shell's half of page calls: the `ipc` scheme and the `ipc` message channel of every web
+// The program's end of page calls: the `ipc` scheme and the `ipc` message channel of every web
 // view end here, in one invoke request whose key is checked before any of its body is read; the
 // dispatcher's answer goes back the way the call came.
 

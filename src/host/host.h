@@ -97,7 +97,6 @@ struct window_options {
     std::string title;
     size inner_size{800, 600};
     std::optional<size> min_inner_size;
-    std::optional<size> max_inner_size;
     bool resizable = true;
     bool centered = true;  ///< no position is given: centre it on its screen
     bool focused = true;   ///< bring it to the front with keyboard focus when shown
@@ -274,7 +273,7 @@ inline constexpr std::size_t main_thread_body_size = 64 << 10;
 class request_body {
 public:
     /// Receives the whole body, or the reason it could not be read; on the main thread.
-    using receiver = std::move_only_function<void(std::expected<std::string, error>)>;
+    using receiver = std::move_only_function<void(std::expected<std::string, support::error>)>;
     /// Reads the body and hands it to the receiver once, later, on the main thread; the main loop
     /// runs on meanwhile. Dropped uncalled, nothing is read.
     using reader = std::move_only_function<void(receiver)>;
@@ -383,25 +382,29 @@ public:
     virtual void cancel_probe(pending_id probe) = 0;
 
     /// Serves `scheme` for every web view created afterwards. Register before creating views.
-    [[nodiscard]] virtual std::expected<void, error> register_scheme(std::string scheme, scheme_options options,
-                                                                     scheme_handler handler) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> register_scheme(std::string scheme,
+                                                                              scheme_options options,
+                                                                              scheme_handler handler) = 0;
 
     /// Creates a window holding one web view, shows it and starts loading the view's address.
     /// The labels are new: which labels exist is the shell's web-view registry's to keep, and a
     /// host keeps no rules about them of its own.
-    [[nodiscard]] virtual std::expected<void, error> create_window(window_options window, webview_options webview,
-                                                                   window_events events) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> create_window(window_options window,
+                                                                            webview_options webview,
+                                                                            window_events events) = 0;
 
     /// Loads `url` in the web view labelled `webview`.
-    [[nodiscard]] virtual std::expected<void, error> navigate(std::string_view webview, std::string_view url) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> navigate(std::string_view webview,
+                                                                       std::string_view url) = 0;
 
     /// Loads the web view's current address again.
-    [[nodiscard]] virtual std::expected<void, error> reload(std::string_view webview) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> reload(std::string_view webview) = 0;
 
     /// Shows `html`, a page of the program's own, in the web view in place of `url`: the view's
     /// address stays `url`, so that reloading the page asks for `url` again.
-    [[nodiscard]] virtual std::expected<void, error> show_own_page(std::string_view webview, std::string_view html,
-                                                                   std::string_view url) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> show_own_page(std::string_view webview,
+                                                                            std::string_view html,
+                                                                            std::string_view url) = 0;
 
     /// The address the web view shows or loads; empty when it has none (its process is gone
     /// before a load has committed).
@@ -409,17 +412,18 @@ public:
 
     /// Evaluates `script` in the main frame of the web view labelled `webview`; the result is
     /// not reported.
-    [[nodiscard]] virtual std::expected<void, error> evaluate_script(std::string_view webview, std::string script) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> evaluate_script(std::string_view webview,
+                                                                              std::string script) = 0;
 
     // Window state, by window label.
-    [[nodiscard]] virtual std::expected<void, error> close_window(std::string_view window) = 0;
-    [[nodiscard]] virtual std::expected<void, error> minimize_window(std::string_view window) = 0;
-    [[nodiscard]] virtual std::expected<void, error> toggle_maximize_window(std::string_view window) = 0;
-    [[nodiscard]] virtual std::expected<void, error> toggle_fullscreen_window(std::string_view window) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> close_window(std::string_view window) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> minimize_window(std::string_view window) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> toggle_maximize_window(std::string_view window) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> toggle_fullscreen_window(std::string_view window) = 0;
 
     /// Installs `menu` as the application's menu bar (inside each window where the desktop has no
     /// global menu bar).
-    [[nodiscard]] virtual std::expected<void, error> install_menu(const menu::menu_bar& menu) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> install_menu(const menu::menu_bar& menu) = 0;
 
     /// Sets the icon of every window of the application, those that exist and those to come. A
     /// platform that shows no window icons ignores it.
@@ -433,7 +437,7 @@ public:
     /// that does not begin with a URL scheme is refused, so a handler can never read it as an
     /// option. The handler starts without the variables the host set for its own rendering, and
     /// without those the host was made to withhold.
-    [[nodiscard]] virtual std::expected<void, error> open_with_default_handler(std::string_view url) = 0;
+    [[nodiscard]] virtual std::expected<void, support::error> open_with_default_handler(std::string_view url) = 0;
 
     /// Shows `text`, a short sentence for the user, as a notice inside the window labelled
     /// `window` for a few seconds, without blocking the page or taking the focus. A new notice

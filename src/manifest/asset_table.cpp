@@ -16,11 +16,11 @@ struct decoder_deleter {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> brotli_decompress(std::span<const std::uint8_t> compressed) {
+std::expected<std::vector<std::uint8_t>, support::error> brotli_decompress(std::span<const std::uint8_t> compressed) {
     const std::unique_ptr<BrotliDecoderState, decoder_deleter> decoder(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!decoder) {
-        return std::unexpected(std::string("cannot create a Brotli decoder"));
+        return std::unexpected(support::error{"cannot create a Brotli decoder"});
     }
     std::vector<std::uint8_t> output;
     output.reserve(compressed.size());
@@ -41,17 +41,17 @@ std::expected<std::vector<std::uint8_t>, std::string> brotli_decompress(std::spa
         offset += chunk - available_in;
         if (result == BROTLI_DECODER_RESULT_SUCCESS) {
             if (offset != compressed.size()) {
-                return std::unexpected(std::string("Brotli data is followed by extra bytes"));
+                return std::unexpected(support::error{"Brotli data is followed by extra bytes"});
             }
             return output;
         }
         if (result == BROTLI_DECODER_RESULT_ERROR) {
-            return std::unexpected(std::string("invalid Brotli data: ") +
-                                   BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get())));
+            return std::unexpected(support::error{std::string("invalid Brotli data: ") +
+                                                  BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get()))});
         }
         // The decoder wants more input.
         if (offset == compressed.size()) {
-            return std::unexpected(std::string("Brotli data ends too early"));
+            return std::unexpected(support::error{"Brotli data ends too early"});
         }
     }
 }
@@ -78,8 +78,8 @@ std::expected<std::vector<std::uint8_t>, asset_error> asset_table::get(std::stri
     }
     auto bytes = brotli_decompress(entry->compressed);
     if (!bytes) {
-        return std::unexpected(
-            asset_error{asset_error::kind::corrupt, "asset " + std::string(key) + " cannot be read: " + bytes.error()});
+        return std::unexpected(asset_error{
+            asset_error::kind::corrupt, "asset " + std::string(key) + " cannot be read: " + bytes.error().description});
     }
     return std::move(*bytes);
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error.h"
+
 namespace ormel::manifest {
 
 /// One embedded file: its asset key (a path beginning with "/") and its compressed bytes.
@@ -37,7 +39,7 @@ struct asset_error {
 /// Decompresses a whole Brotli stream, reading it in blocks of 4,096 bytes into a buffer whose
 /// first capacity is the compressed size. Truncated or invalid data is an error, never a
 /// partial result.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> brotli_decompress(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, support::error> brotli_decompress(
     std::span<const std::uint8_t> compressed);
 
 /// A read-only table of assets. Lookups compare keys byte for byte; nothing is cached, so every
@@ -60,9 +62,8 @@ public:
     /// Every entry, in byte order of the keys.
     [[nodiscard]] std::span<const asset_entry> entries() const { return m_entries; }
 
-    /// The content-security hashes that apply to every page, and to the page `key`: none in
-    /// this program, which configures no content security policy.
-    [[nodiscard]] std::span<const csp_hash> global_csp_hashes() const { return {}; }
+    /// The content-security hashes that apply to the page `key`: none in this program, which
+    /// configures no content security policy.
     [[nodiscard]] std::span<const csp_hash> csp_hashes(std::string_view key) const;
 
 private:

@@ -2,7 +2,7 @@
 
 namespace ormel::manifest {
 
-std::expected<std::unique_ptr<Manifest>, error> build() {
+std::expected<std::unique_ptr<Manifest>, support::error> build() {
     auto manifest = std::make_unique<Manifest>();
     manifest->settings = make_settings();
 
@@ -12,8 +12,8 @@ std::expected<std::unique_ptr<Manifest>, error> build() {
 
     auto package = make_package_identity(manifest->settings);
     if (!package) {
-        return std::unexpected(error{"invalid version " + manifest->settings.identity.version + ": " +
-                                     std::string(semver::describe(package.error()))});
+        return std::unexpected(support::error{"invalid version " + manifest->settings.identity.version + ": " +
+                                              std::string(semver::describe(package.error()))});
     }
     manifest->package = std::move(*package);
     return manifest;

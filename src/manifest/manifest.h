@@ -2,12 +2,8 @@
 // The compiled-in manifest: everything the application knows about itself before it looks at
 // the environment. Built once at start-up, read-only afterwards.
 
-#include <cstdint>
 #include <expected>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "manifest/asset_table.h"
 #include "manifest/package_identity.h"
@@ -18,16 +14,12 @@
 
 namespace ormel::manifest {
 
-/// The manifest record. Held behind a pointer by its owner (the application object), so that
-/// members which cannot move (a lock inside the permission authority) are welcome here.
+/// The manifest record (the application has no icon bytes and no global extension scripts of
+/// its own). Held behind a pointer by its owner, the application object, so that what the
+/// running program keeps pointers into (the settings, the asset table) never moves.
 struct Manifest {
     Settings settings;
     PackageIdentity package;
-
-    /// The application icon bytes: absent for this program.
-    std::optional<std::vector<std::uint8_t>> app_icon;
-    /// Scripts injected into every page by global extensions: absent for this program.
-    std::optional<std::vector<std::string>> global_extension_scripts;
 
     /// The default window icon, 32 x 32 RGBA.
     host::window_icon default_window_icon;
@@ -38,6 +30,6 @@ struct Manifest {
 };
 
 /// Builds the complete manifest. Runs once, on the start-up thread with the large stack.
-[[nodiscard]] std::expected<std::unique_ptr<Manifest>, error> build();
+[[nodiscard]] std::expected<std::unique_ptr<Manifest>, support::error> build();
 
 }  // namespace ormel::manifest

@@ -10,19 +10,8 @@ std::expected<remote_context, url::pattern_error> remote_context::compile(std::s
     return remote_context{std::move(pattern), std::move(*compiled)};
 }
 
-bool scope_cache::empty() const {
-    std::lock_guard lock(m_mutex);
-    return m_decoded.empty();
-}
-
 permission_authority::permission_authority(permission_catalogue catalogue, resolved_tables tables)
-    : m_catalogue(std::move(catalogue)),
-      m_tables(std::move(tables)),
-      m_global_scope_cache(std::make_unique<scope_cache>()) {
-    for (const auto& [scope_id, scope] : m_tables.command_scopes) {
-        m_command_scope_caches.emplace(scope_id, std::make_unique<scope_cache>());
-    }
-}
+    : m_catalogue(std::move(catalogue)), m_tables(std::move(tables)) {}
 
 const family_manifest* permission_authority::find_family(std::string_view family_key) const {
     return manifest::find_family(m_catalogue, family_key);
@@ -63,11 +52,6 @@ const resolved_scope* permission_authority::command_scope(std::uint64_t scope_id
 
 const resolved_scope* permission_authority::global_scope(std::string_view family_key) const {
     return find_in(m_tables.global_scopes, family_key);
-}
-
-scope_cache* permission_authority::command_scope_cache(std::uint64_t scope_id) const {
-    const auto* cache = find_in(m_command_scope_caches, scope_id);
-    return cache == nullptr ? nullptr : cache->get();
 }
 
 permission_authority make_permission_authority() {

@@ -1,23 +1,18 @@
 #pragma once
 // The permission authority: the permission catalogue and the resolved capability tables that
-// call authorization consults on every page call, plus the caches of decoded scopes.
+// call authorization consults on every page call.
 //
-// Everything but the scope caches is built once with the manifest and only read afterwards, so
-// the catalogue and the tables take no lock: any thread may read them, and no lock is ever held
-// while a call's origin is matched against a URL Pattern. Only the scope caches change after
-// construction, and each has a lock of its own.
+// All of it is built once with the manifest and only read afterwards, so it takes no lock: any
+// thread may read it, and no lock is ever held while a call's origin is matched against a URL
+// Pattern. No command of this program reads a scope, so no decoded scope is kept either.
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -72,48 +67,13 @@ struct resolved_tables {
     bool has_app_manifest = false;
 };
 
-/// Decoded scopes, one per decoded type, filled on first use. Safe to use from any thread.
-class scope_cache {
-public:
-    /// The cached `T`, or the result of `decode()` (a `std::expected<T, std::string>`) stored
-    /// for later calls. `decode` runs without the cache's lock held, so it may use other caches;
-    /// when two threads decode at once, the first stored value wins and both get it. A failed
-    /// decode stores nothing.
-    template <class T, class Decode>
-    [[nodiscard]] std::expected<std::shared_ptr<const T>, std::string> get_or_decode(Decode&& decode) {
-        const std::type_index type(typeid(T));
-        {
-            std::lock_guard lock(m_mutex);
-            if (const auto found = m_decoded.find(type); found != m_decoded.end()) {
-                return std::static_pointer_cast<const T>(found->second);
-            }
-        }
-        std::expected<T, std::string> decoded = std::invoke(std::forward<Decode>(decode));
-        if (!decoded) {
-            return std::unexpected(std::move(decoded.error()));
-        }
-        auto value = std::make_shared<const T>(std::move(*decoded));
-        std::lock_guard lock(m_mutex);
-        const auto [slot, inserted] = m_decoded.try_emplace(type, std::move(value));
-        return std::static_pointer_cast<const T>(slot->second);
-    }
-
-    /// Whether nothing has been decoded yet.
-    [[nodiscard]] bool empty() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::unordered_map<std::type_index, std::shared_ptr<const void>> m_decoded;
-};
-
 /// The catalogue and the resolved tables, with their lookups.
 class permission_authority {
 public:
     /// An authority with an empty catalogue and empty tables.
     permission_authority() : permission_authority({}, {}) {}
 
-    /// An authority over `catalogue` and `tables`, with an empty scope cache for each scope id of
-    /// the command scopes and one for the global scopes.
+    /// An authority over `catalogue` and `tables`.
     permission_authority(permission_catalogue catalogue, resolved_tables tables);
 
     [[nodiscard]] const permission_catalogue& catalogue() const { return m_catalogue; }
@@ -136,17 +96,9 @@ public:
     /// Whether the application has a permission manifest for its own commands.
     [[nodiscard]] bool has_app_manifest() const { return m_tables.has_app_manifest; }
 
-    /// The cache of decoded scopes of a scope id (null for an id without a command scope), and
-    /// the one cache of decoded global scopes.
-    [[nodiscard]] scope_cache* command_scope_cache(std::uint64_t scope_id) const;
-    [[nodiscard]] scope_cache& global_scope_cache() const { return *m_global_scope_cache; }
-
 private:
     permission_catalogue m_catalogue;
     resolved_tables m_tables;
-    // Behind pointers so that the authority can be moved into the manifest once built.
-    std::map<std::uint64_t, std::unique_ptr<scope_cache>> m_command_scope_caches;
-    std::unique_ptr<scope_cache> m_global_scope_cache;
 };
 
 /// This program's authority: the complete catalogue and empty resolved tables.

@@ -63,9 +63,9 @@ const std::array<submenu_layout, 6> layout{{
 
 // Every text the menu shows ends up in a toolkit label, which takes UTF-8 without NUL bytes;
 // anything else is refused here rather than mangled or dropped later.
-[[nodiscard]] std::expected<void, error> check_text(std::string_view text, std::string_view what) {
+[[nodiscard]] std::expected<void, support::error> check_text(std::string_view text, std::string_view what) {
     if (url::is_valid_utf8(text) && !text.contains('\0')) return {};
-    return std::unexpected(error{std::string(what) + " is not valid UTF-8 text"});
+    return std::unexpected(support::error{std::string(what) + " is not valid UTF-8 text"});
 }
 
 [[nodiscard]] item make_item(item_kind kind, const menu_source& source) {
@@ -100,7 +100,7 @@ const submenu* menu_bar::find(std::string_view id) const noexcept {
     return it == submenus.end() ? nullptr : &*it;
 }
 
-std::expected<menu_bar, error> build_default_menu(const menu_source& source) {
+std::expected<menu_bar, support::error> build_default_menu(const menu_source& source) {
     if (auto ok = check_text(source.product_name, "the product name"); !ok) {
         return std::unexpected(ok.error());
     }

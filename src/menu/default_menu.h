@@ -49,6 +49,6 @@ struct menu_source {
 
 /// Builds the default menu bar: the product's submenu, File, Edit, View, Window and Help, with
 /// their standard items. Fails when a name it must show is not valid UTF-8 text.
-[[nodiscard]] std::expected<menu_bar, error> build_default_menu(const menu_source& source);
+[[nodiscard]] std::expected<menu_bar, support::error> build_default_menu(const menu_source& source);
 
 }  // namespace ormel::menu

@@ -44,7 +44,9 @@ void open_outside(const shell_actions& shell, const url::url& target) {
 }
 
 host::navigation_decision on_navigation(const url::url& reference, const shell_actions& shell, const url::url& target) {
-    if (is_internal_target(reference, target)) return host::navigation_decision::allow;
+    if (is_internal_target(reference, target)) {
+        return shell.extensions_allow(target) ? host::navigation_decision::allow : host::navigation_decision::cancel;
+    }
     open_outside(shell, target);
     return host::navigation_decision::cancel;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The navigation and new-window policy of the main window: which addresses stay inside the
-// window, which are handed to the desktop's default handler, and what the shell does with the
-// requests the web engine reports before the two policy callbacks see them.
+// window, which are handed to the desktop's default handler, and how each request the web engine
+// reports is decided, its address parsed once.
 
 #include <expected>
 #include <functional>
@@ -25,13 +25,16 @@ namespace ormel::policy {
 /// What the policy needs of the running shell. Every member must be set.
 struct shell_actions {
     /// Opens the address text with the desktop's default handler for its scheme.
-    std::function<std::expected<void, error>(std::string_view target)> open_url;
+    std::function<std::expected<void, support::error>(std::string_view target)> open_url;
     /// Queues, to run after the current callback has answered, a navigation of the web view
     /// labelled `main` to the address text; does nothing when no such view exists then.
     std::function<void(std::string target)> navigate_main_later;
     /// Tells the user, in the window labelled `main` and without blocking its page, a sentence
     /// about something that did not happen.
     std::function<void(std::string_view text)> tell_user;
+    /// Whether every extension of the shell lets the window go to `target`, an address that
+    /// stays inside; false keeps the window where it is.
+    std::function<bool(const url::url& target)> extensions_allow;
 };
 
 /// Hands `target` to the desktop when its scheme is tel, http, https or mailto; any other scheme
@@ -39,8 +42,8 @@ struct shell_actions {
 /// application set up for the scheme, or the system's reason); nothing else changes.
 void open_outside(const shell_actions& shell, const url::url& target);
 
-/// The navigation callback: an internal target proceeds, any other is cancelled after being
-/// handed outside.
+/// The navigation callback: an internal target proceeds unless an extension vetoes it, any other
+/// is cancelled after being handed outside (no extension is asked about it).
 [[nodiscard]] host::navigation_decision on_navigation(const url::url& reference, const shell_actions& shell,
                                                       const url::url& target);
 
@@ -52,12 +55,13 @@ void open_outside(const shell_actions& shell, const url::url& target);
 using navigation_target_callback = std::function<host::navigation_decision(const url::url& target)>;
 using new_window_target_callback = std::function<host::new_window_decision(const url::url& target)>;
 
-/// The shell's handling around the navigation callback: downloads, requests without an address
-/// and addresses that do not parse are cancelled without asking it; everything else is its call.
+/// The handling around the navigation callback, where the request's address is parsed, once:
+/// downloads, requests without an address and addresses that do not parse are cancelled without
+/// asking it; everything else is its call.
 [[nodiscard]] host::navigation_decision judge_navigation(const host::navigation_request& request,
                                                          const navigation_target_callback& decide);
 
-/// The shell's handling around the new-window callback: an empty address asks for
+/// The handling around the new-window callback: an empty address asks for
 /// "about:blank", an address that does not parse is denied without asking it.
 [[nodiscard]] host::new_window_decision judge_new_window(const host::new_window_request& request,
                                                          const new_window_target_callback& decide);

@@ -41,7 +41,7 @@ constexpr std::size_t max_value_bytes = 1024;
     return name;
 }
 
-[[nodiscard]] std::optional<std::string> read_value(const environment_getter& read, std::string_view name) {
+[[nodiscard]] std::optional<std::string> read_value(const support::environment_getter& read, std::string_view name) {
     auto value = read(name);
     if (!value || value->empty() || value->size() > max_value_bytes) return std::nullopt;
     return value;
@@ -49,7 +49,7 @@ constexpr std::size_t max_value_bytes = 1024;
 
 }  // namespace
 
-host::session_languages session_languages_from(const environment_getter& read) {
+host::session_languages session_languages_from(const support::environment_getter& read) {
     std::optional<std::string> locale;
     for (const std::string_view name : std::span(language_variables).subspan<1>()) {
         if ((locale = read_value(read, name))) break;

@@ -21,6 +21,6 @@ inline constexpr std::size_t max_session_languages = 8;
 /// then the locale's own language. Each entry loses its codeset and modifier ("fr_FR.UTF-8@euro"
 /// is fr_FR); an entry that is no language name ("xx-yy", "../fr") is left out, and so is a
 /// repeat. C, POSIX, or nothing usable at all: English, en_US.
-[[nodiscard]] host::session_languages session_languages_from(const environment_getter& read);
+[[nodiscard]] host::session_languages session_languages_from(const support::environment_getter& read);
 
 }  // namespace ormel::policy

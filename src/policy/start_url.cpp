@@ -52,14 +52,14 @@ std::optional<url::url> accept_candidate(std::string_view text) {
     return std::move(*parsed);
 }
 
-std::expected<url::url, error> select_start_url(const environment_getter& environment,
-                                                std::string_view default_app_url) {
+std::expected<url::url, support::error> select_start_url(const support::environment_getter& environment,
+                                                         std::string_view default_app_url) {
     // A value that is not valid UTF-8 counts as unset; an empty one is a candidate that fails.
     if (auto value = environment(variable_name); value && url::is_valid_utf8(*value)) {
         if (auto accepted = accept_candidate(*value)) return std::move(*accepted);
     }
     if (auto accepted = accept_candidate(default_app_url)) return std::move(*accepted);
-    return std::unexpected(error{std::string(no_usable_candidate)});
+    return std::unexpected(support::error{std::string(no_usable_candidate)});
 }
 
 }  // namespace ormel::policy

@@ -29,7 +29,7 @@ inline constexpr std::string_view no_usable_candidate = "DEFAULT_APP_URL est une
 
 /// The first usable candidate of: ORMEL_APP_URL (when set and valid UTF-8), then
 /// `default_app_url`; in the parser's normalised form. Neither usable: `no_usable_candidate`.
-[[nodiscard]] std::expected<url::url, error> select_start_url(const environment_getter& environment,
-                                                              std::string_view default_app_url);
+[[nodiscard]] std::expected<url::url, support::error> select_start_url(const support::environment_getter& environment,
+                                                                       std::string_view default_app_url);
 
 }  // namespace ormel::policy

@@ -25,6 +25,7 @@ policy::shell_actions actions_for(shell::app_handle app) {
                 }));
             },
         .tell_user = [app](std::string_view text) { app->platform().show_notice(main_window_label, text); },
+        .extensions_allow = [app](const url::url& target) { return app->extensions_allow_navigation(target); },
     };
 }
 
@@ -58,13 +59,14 @@ private:
 // user gesture.
 policy::shell_actions limited(const policy::shell_actions& actions, handout_gate& gate, bool user_gesture) {
     return {
-        .open_url = [&actions, &gate, user_gesture](std::string_view target) -> std::expected<void, error> {
+        .open_url = [&actions, &gate, user_gesture](std::string_view target) -> std::expected<void, support::error> {
             // Held back on purpose, and counted on standard error: nothing to tell the user.
             if (!gate.admit(user_gesture)) return {};
             return actions.open_url(target);
         },
         .navigate_main_later = actions.navigate_main_later,
         .tell_user = actions.tell_user,
+        .extensions_allow = actions.extensions_allow,
     };
 }
 
@@ -93,7 +95,7 @@ private:
 
 }  // namespace
 
-std::expected<void, error> create_main_window(shell::app& app, const url::url& start_url) {
+std::expected<void, support::error> create_main_window(shell::app& app, const url::url& start_url) {
     // Each callback owns its own copy of the start URL; they share the window's actions, and with
     // them its hand-out limit.
     auto actions = std::make_shared<window_actions>(app.handle());
@@ -124,7 +126,6 @@ std::expected<void, error> create_main_window(shell::app& app, const url::url& s
         .title = std::string(main_window_title),
         .inner_size = main_window_size,
         .min_inner_size = main_window_min_size,
-        .max_inner_size = std::nullopt,
         .resizable = true,
     };
     host::webview_options webview{

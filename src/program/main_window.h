@@ -18,6 +18,6 @@ inline constexpr host::size main_window_min_size{900, 600};
 
 /// Creates the window labelled `main` whose web view loads `start_url`, with the navigation,
 /// new-window and capture callbacks attached. Returns the creation error unchanged.
-[[nodiscard]] std::expected<void, error> create_main_window(shell::app& app, const url::url& start_url);
+[[nodiscard]] std::expected<void, support::error> create_main_window(shell::app& app, const url::url& start_url);
 
 }  // namespace ormel::program

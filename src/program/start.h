@@ -33,7 +33,7 @@ struct start_adjustments {
 
 /// Runs the sequence over `platform` for `start_url`. Returns the loop's exit status, or the
 /// message that a failed start-up ends with.
-[[nodiscard]] std::expected<int, error> start(host::host& platform, const url::url& start_url,
-                                              const start_adjustments& adjust = {});
+[[nodiscard]] std::expected<int, support::error> start(host::host& platform, const url::url& start_url,
+                                                       const start_adjustments& adjust = {});
 
 }  // namespace ormel::program

@@ -8,6 +8,7 @@
 #include "shell/dispatch.h"
 #include "support/startup_trace.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ormel::shell {
@@ -75,24 +76,11 @@ extension* app::find_extension(std::string_view name) {
     return const_cast<extension*>(std::as_const(*this).find_extension(name));
 }
 
-host::navigation_callback app::with_extension_vetoes(host::navigation_callback callback) {
-    return [this, callback = std::move(callback)](const host::navigation_request& request) {
-        if (callback && callback(request) == host::navigation_decision::cancel) {
-            return host::navigation_decision::cancel;
-        }
-        // Every extension may still veto what the web view's own callback allowed.
-        if (!m_extensions.empty()) {
-            if (auto target = url::url::parse(request.url)) {
-                for (const auto& e : m_extensions) {
-                    if (!e->allows_navigation(*target)) return host::navigation_decision::cancel;
-                }
-            }
-        }
-        return host::navigation_decision::allow;
-    };
+bool app::extensions_allow_navigation(const url::url& target) const {
+    return std::ranges::all_of(m_extensions, [&target](const auto& e) { return e->allows_navigation(target); });
 }
 
-std::expected<void, error> app::ensure_schemes() {
+std::expected<void, support::error> app::ensure_schemes() {
     // One registration serves every web view; a view made later finds the handlers there. Both
     // are secure, so that a page of an https origin may use them without a mixed-content block.
     if (m_schemes_registered) return {};
@@ -112,9 +100,9 @@ std::expected<void, error> app::ensure_schemes() {
     return {};
 }
 
-std::expected<std::vector<host::user_script>, error> app::scripts_for(const host::window_options& window,
-                                                                      const host::webview_options& webview,
-                                                                      bridge::webview_script_settings settings) const {
+std::expected<std::vector<host::user_script>, support::error> app::scripts_for(
+    const host::window_options& window, const host::webview_options& webview,
+    bridge::webview_script_settings settings) const {
     std::vector<host::user_script> extension_scripts;
     for (const auto& e : m_extensions) {
         if (auto script = e->page_script()) extension_scripts.push_back({std::move(*script), true});
@@ -127,6 +115,7 @@ std::expected<std::vector<host::user_script>, error> app::scripts_for(const host
         .extension_scripts = extension_scripts,
         .extra_scripts = webview.scripts,
         .invoke_initialization = m_invoke_initialization,
+        .pattern = m_manifest->settings.security.pattern,
         .os_name = m_os_name,
     });
 }
@@ -142,9 +131,8 @@ void app::serve_shell_request(host::scheme_request request, host::scheme_respond
     });
 }
 
-std::expected<window_handle, error> app::create_webview_window(host::window_options window,
-                                                               host::webview_options webview,
-                                                               bridge::webview_script_settings script_settings) {
+std::expected<window_handle, support::error> app::create_webview_window(
+    host::window_options window, host::webview_options webview, bridge::webview_script_settings script_settings) {
     if (m_loop_closed) return std::unexpected(loop_closed_error());
     if (auto served = ensure_schemes(); !served) {
         return std::unexpected(served.error());
@@ -170,7 +158,6 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
         return std::unexpected(added.error());
     }
 
-    webview.on_navigation = with_extension_vetoes(std::move(webview.on_navigation));
     attach_recovery(webview);
     host::window_events events = window_events_for(window.label, webview.label);
 
@@ -191,50 +178,50 @@ std::expected<window_handle, error> app::create_webview_window(host::window_opti
     return window_handle{std::move(window_label)};
 }
 
-std::expected<void, error> app::navigate(std::string_view webview, std::string_view url) {
+std::expected<void, support::error> app::navigate(std::string_view webview, std::string_view url) {
     if (m_loop_closed) return std::unexpected(loop_closed_error());
     if (!m_registry.has_webview(webview)) {
-        return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+        return std::unexpected(support::error{"webview `" + std::string(webview) + "` not found"});
     }
     auto done = m_host.navigate(webview, url);
     if (!done) return std::unexpected(std::move(done.error()));
     return {};
 }
 
-std::expected<void, error> app::evaluate_script(std::string_view webview, std::string script) {
+std::expected<void, support::error> app::evaluate_script(std::string_view webview, std::string script) {
     if (m_loop_closed) return std::unexpected(loop_closed_error());
     if (!m_registry.has_webview(webview)) {
-        return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+        return std::unexpected(support::error{"webview `" + std::string(webview) + "` not found"});
     }
     auto done = m_host.evaluate_script(webview, std::move(script));
     if (!done) return std::unexpected(std::move(done.error()));
     return {};
 }
 
-std::expected<void, error> app::post_to_main(host::task work) {
+std::expected<void, support::error> app::post_to_main(host::task work) {
     if (m_loop_closed) return std::unexpected(loop_closed_error());
     m_host.post(std::move(work));
     return {};
 }
 
-std::expected<int, error> app::run() {
+std::expected<int, support::error> app::run() {
     // The loop runs once per process; after it, nothing is left to run requests on.
     if (m_loop_closed) return std::unexpected(loop_closed_error());
-    std::optional<error> setup_failure;
+    std::optional<support::error> setup_failure;
     const int status = m_host.run([this, &setup_failure] {
-        trace::stage("loop ready");
+        support::trace::stage("loop ready");
         host::window_icon icon = m_manifest->default_window_icon;
         icon.name = m_manifest->settings.identity.identifier;
         m_host.set_window_icon(icon);
         // The manifest declares no windows, so the setup hook is the only source of windows.
         if (!m_setup) return;
-        std::expected<void, error> done;
+        std::expected<void, support::error> done;
         try {
             done = m_setup(*this);
         } catch (const std::exception& e) {
-            done = std::unexpected(error{e.what()});
+            done = std::unexpected(support::error{e.what()});
         } catch (...) {
-            done = std::unexpected(error{"unknown failure"});
+            done = std::unexpected(support::error{"unknown failure"});
         }
         if (!done) {
             setup_failure = std::move(done.error());
@@ -242,13 +229,13 @@ std::expected<int, error> app::run() {
         }
     });
     m_loop_closed = true;
-    if (setup_failure) return std::unexpected(error{setup_failure_message(*setup_failure)});
+    if (setup_failure) return std::unexpected(support::error{setup_failure_message(*setup_failure)});
     return status;
 }
 
-error loop_closed_error() { return error{"the event loop has been closed"}; }
+support::error loop_closed_error() { return support::error{"the event loop has been closed"}; }
 
-std::string setup_failure_message(const error& hook_error) {
+std::string setup_failure_message(const support::error& hook_error) {
     return "Failed to setup app: error encountered during setup hook: " + hook_error.description;
 }
 

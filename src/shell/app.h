@@ -35,7 +35,7 @@ namespace ormel::shell {
 class app;
 
 /// Runs once when the event loop is ready; an error stops the program.
-using setup_hook = std::function<std::expected<void, error>(app&)>;
+using setup_hook = std::function<std::expected<void, support::error>(app&)>;
 
 /// Wraps the dispatch of page calls: takes the shell's own dispatcher, returns the one page calls
 /// go to. For test builds, whose test-only commands answer before authorization sees them.
@@ -87,11 +87,12 @@ public:
 
     /// Creates a window with its web view, shows it and starts loading the view's address. The
     /// view's pages get the bridge's scripts, the extensions' scripts, then `webview.scripts`, and
-    /// their calls reach the shell over the `ipc` scheme and channel. Every extension may still
-    /// veto what `webview.on_navigation` allows, and the window's life is the shell's to follow.
+    /// their calls reach the shell over the `ipc` scheme and channel, and the window's life is the
+    /// shell's to follow. `webview.on_navigation` decides the view's navigations alone; a policy
+    /// that lets extensions veto them asks extensions_allow_navigation.
     /// A label that is taken, a script that cannot be made, or a platform failure is returned as
     /// the error.
-    [[nodiscard]] std::expected<window_handle, error> create_webview_window(
+    [[nodiscard]] std::expected<window_handle, support::error> create_webview_window(
         host::window_options window, host::webview_options webview,
         bridge::webview_script_settings script_settings = {});
 
@@ -102,13 +103,16 @@ public:
         return m_registry.window_of(webview_label);
     }
 
+    /// Whether every extension's navigation hook lets a web view go to `target`.
+    [[nodiscard]] bool extensions_allow_navigation(const url::url& target) const;
+
     /// Loads `url` in the web view labelled `webview`.
-    [[nodiscard]] std::expected<void, error> navigate(std::string_view webview, std::string_view url);
+    [[nodiscard]] std::expected<void, support::error> navigate(std::string_view webview, std::string_view url);
     /// Evaluates `script` in the web view labelled `webview`. Call on the main thread.
-    [[nodiscard]] std::expected<void, error> evaluate_script(std::string_view webview, std::string script);
+    [[nodiscard]] std::expected<void, support::error> evaluate_script(std::string_view webview, std::string script);
     /// Runs `work` on the main thread. Callable from any thread.
     /// Refused once the event loop has ended: the task is dropped and the error returned.
-    [[nodiscard]] std::expected<void, error> post_to_main(host::task work);
+    [[nodiscard]] std::expected<void, support::error> post_to_main(host::task work);
 
     /// The page listeners of every web view. Safe to use from any thread.
     [[nodiscard]] bridge::listener_registry& listeners() { return m_listeners; }
@@ -117,24 +121,22 @@ public:
     /// through (and to every listener of kind Any), one delivery script per web view that has any.
     /// The text goes into the scripts as it is. A script that cannot be evaluated stops the
     /// delivery there and is returned. Call on the main thread.
-    [[nodiscard]] std::expected<void, error> emit(std::string_view event, std::string_view payload_json,
-                                                  const bridge::event_filter& filter);
+    [[nodiscard]] std::expected<void, support::error> emit(std::string_view event, std::string_view payload_json,
+                                                           const bridge::event_filter& filter);
 
     /// Runs the event loop until the last window is gone or the application quits, calling the
     /// setup hook once the loop is ready. Returns the exit status, or the setup hook's failure
     /// (the loop has then been ended) as an error whose description is the full message.
-    [[nodiscard]] std::expected<int, error> run();
+    [[nodiscard]] std::expected<int, support::error> run();
 
 private:
-    /// `callback`, then every extension's navigation hook: each may cancel what the one before allowed.
-    host::navigation_callback with_extension_vetoes(host::navigation_callback callback);
     /// Gives `webview` the recovery of its page: what it shows when its web process is lost or its
     /// page cannot be reached; then, on each new document, the listeners of the old one are forgotten.
     void attach_recovery(host::webview_options& webview);
     /// Registers the `shell` and `ipc` schemes with the host the first time a web view is made.
-    [[nodiscard]] std::expected<void, error> ensure_schemes();
+    [[nodiscard]] std::expected<void, support::error> ensure_schemes();
     /// The scripts of a new web view, in injection order.
-    [[nodiscard]] std::expected<std::vector<host::user_script>, error> scripts_for(
+    [[nodiscard]] std::expected<std::vector<host::user_script>, support::error> scripts_for(
         const host::window_options& window, const host::webview_options& webview,
         bridge::webview_script_settings settings) const;
     /// What the shell follows of the window `window_label` holding the web view `webview_label`:
@@ -164,10 +166,10 @@ private:
 };
 
 /// The refusal of a request that comes after the event loop has ended.
-[[nodiscard]] error loop_closed_error();
+[[nodiscard]] support::error loop_closed_error();
 
 /// The message that stops the program when the setup hook fails.
-[[nodiscard]] std::string setup_failure_message(const error& hook_error);
+[[nodiscard]] std::string setup_failure_message(const support::error& hook_error);
 
 /// The message that stops the program when the application cannot be built at launch.
 [[nodiscard]] std::string launch_failure_message(std::string_view description);

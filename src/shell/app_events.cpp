@@ -9,8 +9,8 @@ namespace ormel::shell {
 
 namespace events = bridge::builtin_events;
 
-std::expected<void, error> app::emit(std::string_view event, std::string_view payload_text,
-                                     const bridge::event_filter& filter) {
+std::expected<void, support::error> app::emit(std::string_view event, std::string_view payload_text,
+                                              const bridge::event_filter& filter) {
     // Collected under the registry's lock, delivered after it is released: a page's listener
     // may call back into the registry while its script runs.
     for (const bridge::delivery& d : m_listeners.collect(event, filter)) {

@@ -7,9 +7,9 @@
 
 namespace ormel::shell {
 
-std::expected<menu::menu_bar, error> default_menu_for(const manifest::Manifest& manifest,
-                                                      std::string_view application_name,
-                                                      const support::translator& translate) {
+std::expected<menu::menu_bar, support::error> default_menu_for(const manifest::Manifest& manifest,
+                                                               std::string_view application_name,
+                                                               const support::translator& translate) {
     const manifest::PackageIdentity& package = manifest.package;
     const std::string version = package.version.to_string();
     const auto& bundle = manifest.settings.bundle;

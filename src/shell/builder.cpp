@@ -8,9 +8,10 @@
 
 namespace ormel::shell {
 
-std::expected<builder, error> builder::create(const bridge::entropy_source& entropy, std::string_view os_name) {
+std::expected<builder, support::error> builder::create(const bridge::entropy_source& entropy,
+                                                       std::string_view os_name) {
     auto key = bridge::make_invoke_key(entropy);
-    if (!key) return std::unexpected(error{std::move(key.error())});
+    if (!key) return std::unexpected(std::move(key.error()));
     auto script = bridge::invoke_initialization_script(*key, os_name);
     if (!script) return std::unexpected(std::move(script.error()));
     return builder(std::move(*key), std::move(*script), std::string(os_name));
@@ -31,8 +32,8 @@ builder& builder::intercept_dispatch(dispatch_interceptor intercept) {
     return *this;
 }
 
-std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const manifest::Manifest> manifest,
-                                                          host::host& host) && {
+std::expected<std::unique_ptr<app>, support::error> builder::build(std::unique_ptr<const manifest::Manifest> manifest,
+                                                                   host::host& host) && {
     // The built-in families come after the program's own extensions, whose page scripts and
     // navigation vetoes therefore come first.
     auto builtins = make_builtin_extensions(m_os_name);
@@ -41,7 +42,8 @@ std::expected<std::unique_ptr<app>, error> builder::build(std::unique_ptr<const 
     std::set<std::string_view> names;
     for (const auto& e : m_extensions) {
         if (!names.insert(e->name()).second) {
-            return std::unexpected(error{"an extension named `" + std::string(e->name()) + "` is already registered"});
+            return std::unexpected(
+                support::error{"an extension named `" + std::string(e->name()) + "` is already registered"});
         }
     }
     auto built = std::make_unique<app>(std::move(manifest), host, std::move(m_invoke_key),

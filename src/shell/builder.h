@@ -22,7 +22,7 @@ public:
     /// script rendered from it. Every page script names the operating system `os_name` (test
     /// builds play the other platforms' branches with it). The entropy source's failure is
     /// returned unchanged, as the failing call's error.
-    [[nodiscard]] static std::expected<builder, error> create(
+    [[nodiscard]] static std::expected<builder, support::error> create(
         const bridge::entropy_source& entropy = bridge::system_entropy, std::string_view os_name = bridge::os_name);
 
     /// Adds an extension; names must be unique (checked by build()).
@@ -36,8 +36,8 @@ public:
 
     /// Builds the application over `host`, with the built-in extensions registered after the
     /// added ones. Fails when two extensions share a name.
-    [[nodiscard]] std::expected<std::unique_ptr<app>, error> build(std::unique_ptr<const manifest::Manifest> manifest,
-                                                                   host::host& host) &&;
+    [[nodiscard]] std::expected<std::unique_ptr<app>, support::error> build(
+        std::unique_ptr<const manifest::Manifest> manifest, host::host& host) &&;
 
 private:
     builder(std::string invoke_key, std::string invoke_initialization, std::string os_name)

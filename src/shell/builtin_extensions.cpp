@@ -20,7 +20,8 @@ std::unique_ptr<extension> make_channel_extension() {
     return std::make_unique<table_extension>(std::string(channel_extension_name), channel_commands);
 }
 
-std::expected<std::vector<std::unique_ptr<extension>>, error> make_builtin_extensions(std::string_view os_name) {
+std::expected<std::vector<std::unique_ptr<extension>>, support::error> make_builtin_extensions(
+    std::string_view os_name) {
     std::vector<std::unique_ptr<extension>> made;
     for (const builtin_extension& row : builtin_extensions) {
         if (row.make) {

@@ -28,7 +28,7 @@ struct builtin_extension {
     std::string_view name;
     std::unique_ptr<extension> (*make)() = nullptr;
     /// The family's page script for the operating system named, or null when it has none.
-    std::expected<std::string, error> (*page_script)(std::string_view os_name) = nullptr;
+    std::expected<std::string, support::error> (*page_script)(std::string_view os_name) = nullptr;
 };
 
 /// The channel extension: serves `fetch` from the application's channel data queue.
@@ -49,7 +49,7 @@ inline constexpr std::array builtin_extensions{
 
 /// Makes every built-in extension, in table order, with the page scripts of the operating system
 /// `os_name`. An error when a page script cannot be filled in.
-[[nodiscard]] std::expected<std::vector<std::unique_ptr<extension>>, error> make_builtin_extensions(
+[[nodiscard]] std::expected<std::vector<std::unique_ptr<extension>>, support::error> make_builtin_extensions(
     std::string_view os_name = bridge::os_name);
 
 }  // namespace ormel::shell

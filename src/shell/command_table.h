@@ -15,6 +15,7 @@
 #include "bridge/argument_error.h"
 #include "bridge/invoke.h"
 #include "shell/extension.h"
+#include "support/error.h"
 
 namespace ormel::shell {
 
@@ -47,9 +48,9 @@ private:
 /// "invalid args `<key>` for command `<command>`: " and why (the arguments are raw bytes or not
 /// an object, the key is missing, or the value has another type). Never throws.
 template <class T>
-[[nodiscard]] std::expected<T, std::string> command_argument(const command_call& call, std::string_view key) {
+[[nodiscard]] std::expected<T, support::error> command_argument(const command_call& call, std::string_view key) {
     const auto invalid = [&](std::string_view why) {
-        return std::unexpected(bridge::invalid_argument_message(key, call.command, why));
+        return std::unexpected(support::error{bridge::invalid_argument_message(key, call.command, why)});
     };
     const auto* args = std::get_if<bridge::json_payload>(&call.request.body);
     if (!args) return invalid("the arguments are not a JSON object");

@@ -27,7 +27,7 @@ void on_main(app& a, host::task work) { static_cast<void>(a.post_to_main(std::mo
 
 void listen(task_call c) {
     auto args = bridge::read_listen_arguments(c.body, "listen");
-    if (!args) return c.respond(bridge::failure(std::move(args.error())));
+    if (!args) return c.respond(bridge::failure(std::move(args.error().description)));
     const std::uint32_t id = bridge::process_event_ids().next();
     std::string script = bridge::listen_script(args->event, id, args->target, args->handler);
     app& a = c.application;
@@ -44,14 +44,14 @@ void listen(task_call c) {
 
 void unlisten(task_call c) {
     auto args = bridge::read_unlisten_arguments(c.body, "unlisten");
-    if (!args) return c.respond(bridge::failure(std::move(args.error())));
+    if (!args) return c.respond(bridge::failure(std::move(args.error().description)));
     c.application.listeners().remove(c.caller, args->event, args->event_id);
     c.respond(null_answer);
 }
 
 void emit_with(task_call c, std::string_view command, bool with_target) {
     auto args = bridge::read_emit_arguments(c.body, command, with_target);
-    if (!args) return c.respond(bridge::failure(std::move(args.error())));
+    if (!args) return c.respond(bridge::failure(std::move(args.error().description)));
     app& a = c.application;
     on_main(a, [&a, args = std::move(*args), respond = std::move(c.respond)]() mutable {
         auto done = a.emit(args.event, args.payload, bridge::event_filter::to_target(args.target));

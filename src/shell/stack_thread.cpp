@@ -15,8 +15,8 @@ void* trampoline(void* data) {
 
 }  // namespace
 
-std::expected<void, error> run_on_large_stack(std::function<void()> work, const thread_starter& start) {
-    const error failure{"unable to create thread with 8MiB stack"};
+std::expected<void, support::error> run_on_large_stack(std::function<void()> work, const thread_starter& start) {
+    const support::error failure{"unable to create thread with 8MiB stack"};
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return std::unexpected(failure);
     pthread_t thread{};

@@ -20,7 +20,7 @@ using thread_starter = std::function<int(pthread_t*, const pthread_attr_t*, void
 /// Runs `work` on a new thread with an 8 MiB stack and waits until it has finished. Fails with
 /// "unable to create thread with 8MiB stack" when the thread cannot be started; `work` has then
 /// not run.
-[[nodiscard]] std::expected<void, error> run_on_large_stack(std::function<void()> work,
-                                                            const thread_starter& start = pthread_create);
+[[nodiscard]] std::expected<void, support::error> run_on_large_stack(std::function<void()> work,
+                                                                     const thread_starter& start = pthread_create);
 
 }  // namespace ormel::shell

@@ -2,13 +2,13 @@
 
 namespace ormel::shell {
 
-std::expected<void, error> webview_registry::add(std::string window_label, std::string webview_label,
-                                                 scheme_context context) {
+std::expected<void, support::error> webview_registry::add(std::string window_label, std::string webview_label,
+                                                          scheme_context context) {
     if (m_webview_of_window.contains(window_label)) {
-        return std::unexpected(error{"a window with label `" + window_label + "` already exists"});
+        return std::unexpected(support::error{"a window with label `" + window_label + "` already exists"});
     }
     if (m_webviews.contains(webview_label)) {
-        return std::unexpected(error{"a webview with label `" + webview_label + "` already exists"});
+        return std::unexpected(support::error{"a webview with label `" + webview_label + "` already exists"});
     }
     m_webviews.emplace(webview_label, webview_entry{window_label, std::move(context)});
     m_webview_of_window.emplace(std::move(window_label), std::move(webview_label));

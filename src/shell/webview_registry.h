@@ -26,8 +26,8 @@ public:
     /// Records a window, the web view inside it and the context of the view's `shell` requests.
     /// Refuses a label that is already taken, with "a window with label `L` already exists" or
     /// "a webview with label `L` already exists".
-    [[nodiscard]] std::expected<void, error> add(std::string window_label, std::string webview_label,
-                                                 scheme_context context = {});
+    [[nodiscard]] std::expected<void, support::error> add(std::string window_label, std::string webview_label,
+                                                          scheme_context context = {});
 
     /// Forgets a window and its web view; an unknown label is ignored.
     void remove_window(std::string_view window_label);

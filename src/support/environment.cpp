@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace ormel {
+namespace ormel::support {
 
 std::optional<std::string> process_environment(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
@@ -10,4 +10,4 @@ std::optional<std::string> process_environment(std::string_view name) {
     return std::string(value);
 }
 
-}  // namespace ormel
+}  // namespace ormel::support

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ormel {
+namespace ormel::support {
 
 /// Reads one environment variable: its raw bytes, or nothing when it is unset.
 using environment_getter = std::function<std::optional<std::string>(std::string_view name)>;
@@ -14,4 +14,4 @@ using environment_getter = std::function<std::optional<std::string>(std::string_
 /// The process environment.
 [[nodiscard]] std::optional<std::string> process_environment(std::string_view name);
 
-}  // namespace ormel
+}  // namespace ormel::support

@@ -3,11 +3,12 @@
 
 #include <string>
 
-namespace ormel {
+namespace ormel::support {
 
 /// A failure, with a description meant for a person: a complete phrase, shown as it stands.
 struct error {
     std::string description;
+    friend bool operator==(const error&, const error&) = default;
 };
 
-}  // namespace ormel
+}  // namespace ormel::support

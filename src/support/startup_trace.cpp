@@ -5,7 +5,7 @@
 #include <ctime>
 #endif
 
-namespace ormel::trace {
+namespace ormel::support::trace {
 
 void stage([[maybe_unused]] std::string_view name) noexcept {
 #ifdef ORMEL_STARTUP_TRACE
@@ -17,4 +17,4 @@ void stage([[maybe_unused]] std::string_view name) noexcept {
 #endif
 }
 
-}  // namespace ormel::trace
+}  // namespace ormel::support::trace

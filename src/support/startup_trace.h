@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace ormel::trace {
+namespace ormel::support::trace {
 
 /// Writes "ormel-startup <CLOCK_MONOTONIC microseconds> <name>" to standard error.
 void stage(std::string_view name) noexcept;
 
-}  // namespace ormel::trace
+}  // namespace ormel::support::trace

@@ -42,7 +42,7 @@ void gtk_host::hold_quit_signals() noexcept {
 gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld_variables,
                    std::vector<std::string> toolkit_arguments)
     : m_application_id(std::move(application_id)),
-      m_rendering(rendering_path::choose(rendering_path::gpu_device_present(), process_environment)),
+      m_rendering(rendering_path::choose(rendering_path::gpu_device_present(), support::process_environment)),
       m_own_variables(std::move(withheld_variables)),
       m_toolkit_arguments(std::move(toolkit_arguments)) {
     // Before GTK starts and before any thread exists: the toolkit and the web engine read these
@@ -51,7 +51,7 @@ gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld
     // kernel lets a process set for itself keeps such a process from starting at all.
     for (const auto& v : m_own_variables) g_unsetenv(v.c_str());
     // A bus address that leads nowhere must not stop the start, nor fill standard error.
-    const auto buses = session_bus::choose(process_environment, &session_bus::socket_at);
+    const auto buses = session_bus::choose(support::process_environment, &session_bus::socket_at);
     session_bus::apply(buses);
     if (buses.toolkit_accessibility) m_own_variables.emplace_back(session_bus::toolkit_accessibility_variable);
     rendering_path::apply(m_rendering);
@@ -87,7 +87,7 @@ int gtk_host::run(std::function<void()> on_ready) {
     // The loop's handlers now own both signals: one that came earlier is sent again, to them.
     if (const int early = early_quit_signal; early != 0) std::raise(early);
     if (hand_launch_to_running_instance()) return 0;
-    trace::stage("application run");
+    support::trace::stage("application run");
     // The program's name first, as the application object expects it, then what it reads.
     std::string program = g_get_prgname() != nullptr ? g_get_prgname() : m_application_id;
     std::vector<char*> argv{program.data()};
@@ -138,7 +138,7 @@ gboolean gtk_host::on_quit_signal(gpointer self) {
 
 void gtk_host::on_activate(GtkApplication*, gpointer self) {
     auto* host = static_cast<gtk_host*>(self);
-    trace::stage("activate");
+    support::trace::stage("activate");
     // Activation comes again when a second launch (or the desktop) asks this instance to show
     // itself: the window comes to the front, through the activation token or startup id the
     // launch brought, so the window manager's focus-stealing prevention has its say. The
@@ -221,11 +221,13 @@ pending_id gtk_host::start_timer(std::chrono::milliseconds delay, task work) {
 
 void gtk_host::cancel_timer(pending_id timer) { g_source_remove(static_cast<guint>(timer)); }
 
-std::expected<void, error> gtk_host::install_menu(const menu::menu_bar& menu) { return install_menu_bar(*this, menu); }
+std::expected<void, support::error> gtk_host::install_menu(const menu::menu_bar& menu) {
+    return install_menu_bar(*this, menu);
+}
 
 void gtk_host::show_about(const menu::about_metadata& about) { show_about_dialog(*this, about); }
 
-std::expected<void, error> gtk_host::open_with_default_handler(std::string_view url) {
+std::expected<void, support::error> gtk_host::open_with_default_handler(std::string_view url) {
     return gtk::open_with_default_handler(url, m_own_variables);
 }
 

@@ -57,16 +57,17 @@ constexpr std::size_t shown_address_bytes = 200;
 using support::translatable;
 
 // The user reads these in a notice: in the session's language.
-[[nodiscard]] std::unexpected<error> failure(std::string_view target, std::string_view why) {
+[[nodiscard]] std::unexpected<support::error> failure(std::string_view target, std::string_view why) {
     const std::string sentence = translate(translatable("Cannot open \"{address}\": {reason}"));
     const std::string address = shown_address(target);
     const support::placeholder_value slots[] = {{"{address}", address}, {"{reason}", why}};
-    return std::unexpected(error{support::fill_placeholders(sentence, slots)});
+    return std::unexpected(support::error{support::fill_placeholders(sentence, slots)});
 }
 
 }  // namespace
 
-std::expected<void, error> open_with_default_handler(std::string_view target, std::span<const std::string> withheld) {
+std::expected<void, support::error> open_with_default_handler(std::string_view target,
+                                                              std::span<const std::string> withheld) {
     if (!begins_with_scheme(target)) return failure(target, translate(translatable("not an absolute URL")));
     // GIO wants a C string; a NUL inside would silently cut the address short.
     if (target.find('\0') != std::string_view::npos) {
@@ -83,7 +84,7 @@ std::expected<void, error> open_with_default_handler(std::string_view target, st
     // GIO's word for "nothing is set up for this scheme" says nothing a user could act on.
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
         const std::string_view scheme = target.substr(0, target.find(':'));
-        return std::unexpected(ormel::error{support::fill_placeholder(
+        return std::unexpected(ormel::support::error{support::fill_placeholder(
             translate(translatable("No application is set up to open {scheme}: links")), "{scheme}", scheme)});
     }
     return failure(target, error ? std::string(error->message) : translate(translatable("the default handler failed")));

@@ -21,8 +21,8 @@ namespace ormel::host::gtk {
 ///
 /// `withheld` names variables of this process that the handler does not inherit: the program's
 /// choices for its own rendering are no business of the user's browser or mail client.
-[[nodiscard]] std::expected<void, error> open_with_default_handler(std::string_view target,
-                                                                   std::span<const std::string> withheld = {});
+[[nodiscard]] std::expected<void, support::error> open_with_default_handler(std::string_view target,
+                                                                            std::span<const std::string> withheld = {});
 
 /// The name the desktop shows for the running program: the name set for the application in
 /// GLib when one was set, else the Name of its installed desktop entry `<application_id>.desktop`,

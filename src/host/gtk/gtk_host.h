@@ -105,29 +105,29 @@ public:
     int run(std::function<void()> on_ready) override;
     void quit() override;
     void post(task work) override;
-    std::expected<void, error> register_scheme(std::string scheme, scheme_options options,
-                                               scheme_handler handler) override;
-    std::expected<void, error> create_window(window_options window, webview_options webview,
-                                             window_events events) override;
-    std::expected<void, error> navigate(std::string_view webview, std::string_view url) override;
-    std::expected<void, error> evaluate_script(std::string_view webview, std::string script) override;
-    std::expected<void, error> reload(std::string_view webview) override;
-    std::expected<void, error> show_own_page(std::string_view webview, std::string_view html,
-                                             std::string_view url) override;
+    std::expected<void, support::error> register_scheme(std::string scheme, scheme_options options,
+                                                        scheme_handler handler) override;
+    std::expected<void, support::error> create_window(window_options window, webview_options webview,
+                                                      window_events events) override;
+    std::expected<void, support::error> navigate(std::string_view webview, std::string_view url) override;
+    std::expected<void, support::error> evaluate_script(std::string_view webview, std::string script) override;
+    std::expected<void, support::error> reload(std::string_view webview) override;
+    std::expected<void, support::error> show_own_page(std::string_view webview, std::string_view html,
+                                                      std::string_view url) override;
     [[nodiscard]] std::string current_url(std::string_view webview) override;
     pending_id start_timer(std::chrono::milliseconds delay, task work) override;
     void cancel_timer(pending_id timer) override;
     pending_id probe_server(std::string server, std::uint16_t port, std::chrono::seconds timeout,
                             std::move_only_function<void(bool accepted)> answered) override;
     void cancel_probe(pending_id probe) override;
-    std::expected<void, error> close_window(std::string_view window) override;
-    std::expected<void, error> minimize_window(std::string_view window) override;
-    std::expected<void, error> toggle_maximize_window(std::string_view window) override;
-    std::expected<void, error> toggle_fullscreen_window(std::string_view window) override;
-    std::expected<void, error> install_menu(const menu::menu_bar& menu) override;
+    std::expected<void, support::error> close_window(std::string_view window) override;
+    std::expected<void, support::error> minimize_window(std::string_view window) override;
+    std::expected<void, support::error> toggle_maximize_window(std::string_view window) override;
+    std::expected<void, support::error> toggle_fullscreen_window(std::string_view window) override;
+    std::expected<void, support::error> install_menu(const menu::menu_bar& menu) override;
     void show_about(const menu::about_metadata& about) override;
     void set_window_icon(const window_icon& icon) override;
-    std::expected<void, error> open_with_default_handler(std::string_view url) override;
+    std::expected<void, support::error> open_with_default_handler(std::string_view url) override;
     void show_notice(std::string_view window, std::string_view text) override;
     [[nodiscard]] std::string desktop_name() const override;
     [[nodiscard]] std::string accelerator_text(const menu::shortcut& combination) const override;
@@ -209,7 +209,7 @@ private:
 
 /// window.cpp: makes the native window of `entry`, puts `view` in it and sizes it (content area
 /// = the view).
-[[nodiscard]] std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view);
+[[nodiscard]] std::expected<void, support::error> make_window(view_entry& entry, WebKitWebView* view);
 
 /// window_reports.cpp: the window's child, whose only child is `child` (`entry`'s view, or the
 /// layer that holds it; put in it here): it gives `child` its whole area and reports each new
@@ -228,8 +228,8 @@ void detach_window_reports(view_entry& entry);
 [[nodiscard]] std::optional<std::string> check_data_folders(std::string_view application_id);
 /// web_view.cpp: makes the web view of `entry` (not yet loading), with the native channel when
 /// `entry` has a channel callback, then `scripts` in order.
-[[nodiscard]] std::expected<WebKitWebView*, error> make_web_view(view_entry& entry,
-                                                                 const std::vector<user_script>& scripts);
+[[nodiscard]] std::expected<WebKitWebView*, support::error> make_web_view(view_entry& entry,
+                                                                          const std::vector<user_script>& scripts);
 /// web_view.cpp: connects the navigation and new-window decisions of `entry`'s view to its
 /// handlers.
 void attach_policy(view_entry& entry);
@@ -274,7 +274,7 @@ void attach_web_view_input(view_entry& entry);
 void attach_file_chooser(view_entry& entry);
 
 /// menu_bar.cpp: makes `menu` the application's menu bar.
-[[nodiscard]] std::expected<void, error> install_menu_bar(gtk_host& host, const menu::menu_bar& menu);
+[[nodiscard]] std::expected<void, support::error> install_menu_bar(gtk_host& host, const menu::menu_bar& menu);
 /// menu_bar.cpp: what each new window gets besides its web view (the menu bar inside it, the
 /// keyboard shortcuts). Called before the window is shown.
 void attach_window_behaviours(gtk_host& host, view_entry& entry);

@@ -449,10 +449,10 @@ void on_fullscreened(GObject* window, GParamSpec*, gpointer) {
 
 }  // namespace
 
-std::expected<void, error> install_menu_bar(gtk_host& host, const menu::menu_bar& menu) {
+std::expected<void, support::error> install_menu_bar(gtk_host& host, const menu::menu_bar& menu) {
     GtkApplication* app = host.application();
-    if (app == nullptr) return std::unexpected(error{"the application does not exist"});
-    if (state_of(app) != nullptr) return std::unexpected(error{"the menu bar was installed before"});
+    if (app == nullptr) return std::unexpected(support::error{"the application does not exist"});
+    if (state_of(app) != nullptr) return std::unexpected(support::error{"the menu bar was installed before"});
 
     auto state = std::make_unique<menu_state>();
     state->host = &host;

@@ -9,7 +9,7 @@
 
 namespace ormel::host::gtk::rendering_path {
 
-choice choose(bool gpu_present, const environment_getter& environment) {
+choice choose(bool gpu_present, const support::environment_getter& environment) {
     if (gpu_present) return {};
     if (environment(engine_dmabuf_variable)) return {};
     choice chosen{.to_set = {{engine_dmabuf_variable, engine_dmabuf_off}},

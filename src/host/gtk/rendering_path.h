@@ -51,7 +51,7 @@ struct choice {
 /// unless the user has chosen a renderer. Where the user has set the engine's variable, the
 /// engine's rendering is theirs: nothing is set and the policy stays the default (turning off
 /// the toolkit's GL would turn off the engine's acceleration behind their back).
-[[nodiscard]] choice choose(bool gpu_present, const environment_getter& environment);
+[[nodiscard]] choice choose(bool gpu_present, const support::environment_getter& environment);
 
 /// Whether `device_dir` (normally "/dev") holds a GPU device node: a DRM render node
 /// (dri/renderD*), the NVIDIA control node (nvidiactl), or the paravirtual GPU of a Windows host

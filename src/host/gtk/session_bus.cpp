@@ -65,7 +65,7 @@ bool reachable(std::string_view address, const socket_test& socket_exists) {
     return false;
 }
 
-choice choose(const environment_getter& environment, const socket_test& socket_exists) {
+choice choose(const support::environment_getter& environment, const socket_test& socket_exists) {
     choice chosen;
     bool accessibility_bus = false;
     if (const auto address = environment(accessibility_bus_variable)) {

@@ -46,7 +46,7 @@ struct choice {
 /// nor a usable accessibility bus remains, accessibility is turned off, unless the user has
 /// chosen the toolkit's backend. A session bus is there when its variable reaches one, or, with
 /// the variable unset, when the runtime folder holds the bus's socket.
-[[nodiscard]] choice choose(const environment_getter& environment, const socket_test& socket_exists);
+[[nodiscard]] choice choose(const support::environment_getter& environment, const socket_test& socket_exists);
 
 /// Whether `path` is a socket.
 [[nodiscard]] bool socket_at(const std::string& path);

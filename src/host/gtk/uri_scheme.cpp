@@ -108,8 +108,8 @@ struct body_reading {
 
     void deliver() {
         if (failure) {
-            return receive(
-                std::unexpected(error{std::string("the request body could not be read: ") + failure->message}));
+            return receive(std::unexpected(
+                support::error{std::string("the request body could not be read: ") + failure->message}));
         }
         receive(std::move(bytes));
     }
@@ -179,8 +179,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-std::expected<void, error> gtk_host::register_scheme(std::string scheme, scheme_options options,
-                                                     scheme_handler handler) {
+std::expected<void, support::error> gtk_host::register_scheme(std::string scheme, scheme_options options,
+                                                              scheme_handler handler) {
     WebKitWebContext* context = web_context();
     auto& entry =
         *m_schemes.emplace_back(std::make_unique<scheme_entry>(scheme_entry{this, scheme, std::move(handler)}));

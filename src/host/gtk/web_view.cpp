@@ -25,27 +25,27 @@ namespace {
 // The first frame the window draws after the page has committed: the closest the toolkit comes
 // to the page's first paint.
 void on_frame_after_commit(GdkFrameClock* clock, gpointer) {
-    trace::stage("first frame after commit");
+    support::trace::stage("first frame after commit");
     g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_frame_after_commit), nullptr);
 }
 
 gboolean on_first_decision(WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer) {
-    trace::stage("first policy decision");
+    support::trace::stage("first policy decision");
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_first_decision), nullptr);
     return FALSE;  // the view's own policy decides
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     switch (event) {
-        case WEBKIT_LOAD_STARTED: trace::stage("load started"); break;
-        case WEBKIT_LOAD_REDIRECTED: trace::stage("load redirected"); break;
+        case WEBKIT_LOAD_STARTED: support::trace::stage("load started"); break;
+        case WEBKIT_LOAD_REDIRECTED: support::trace::stage("load redirected"); break;
         case WEBKIT_LOAD_COMMITTED:
-            trace::stage("load committed");
+            support::trace::stage("load committed");
             if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view))) {
                 g_signal_connect(clock, "after-paint", G_CALLBACK(on_frame_after_commit), nullptr);
             }
             break;
-        case WEBKIT_LOAD_FINISHED: trace::stage("load finished"); break;
+        case WEBKIT_LOAD_FINISHED: support::trace::stage("load finished"); break;
     }
 }
 #endif
@@ -173,7 +173,8 @@ void attach_channel(view_entry& entry, WebKitUserContentManager* content) {
 
 }  // namespace
 
-std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std::vector<user_script>& scripts) {
+std::expected<WebKitWebView*, support::error> make_web_view(view_entry& entry,
+                                                            const std::vector<user_script>& scripts) {
     // One content manager per view: script messages do not say which view sent them.
     entry.content = gobject_ptr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const auto& content = entry.content;
@@ -181,7 +182,7 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
     add_script(content.get(), scripts::history_keys, true, channel_world);
     for (const auto& s : scripts) add_script(content.get(), s.source, s.main_frame_only, nullptr);
     WebKitNetworkSession* session = entry.host->network_session();
-    trace::stage("network session ready");
+    support::trace::stage("network session ready");
     auto settings = make_web_view_settings();
     if (entry.host->web_view_acceleration() == rendering_path::acceleration::never) {
         webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -191,8 +192,8 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
         static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", entry.host->web_context(),
                                            "network-session", session, "user-content-manager", content.get(),
                                            "settings", settings.get(), "website-policies", policies.get(), nullptr));
-    if (view == nullptr) return std::unexpected(error{"the web view could not be created"});
-    trace::stage("web view created");
+    if (view == nullptr) return std::unexpected(support::error{"the web view could not be created"});
+    support::trace::stage("web view created");
 #ifdef ORMEL_STARTUP_TRACE
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_first_decision), nullptr);
@@ -200,24 +201,24 @@ std::expected<WebKitWebView*, error> make_web_view(view_entry& entry, const std:
     return WEBKIT_WEB_VIEW(view);
 }
 
-std::expected<void, error> gtk_host::navigate(std::string_view webview, std::string_view url) {
+std::expected<void, support::error> gtk_host::navigate(std::string_view webview, std::string_view url) {
     view_entry* entry = find_by_webview(webview);
-    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    if (entry == nullptr) return std::unexpected(support::error{"webview `" + std::string(webview) + "` not found"});
     webkit_web_view_load_uri(entry->view, std::string(url).c_str());
     return {};
 }
 
-std::expected<void, error> gtk_host::reload(std::string_view webview) {
+std::expected<void, support::error> gtk_host::reload(std::string_view webview) {
     view_entry* entry = find_by_webview(webview);
-    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    if (entry == nullptr) return std::unexpected(support::error{"webview `" + std::string(webview) + "` not found"});
     webkit_web_view_reload(entry->view);
     return {};
 }
 
-std::expected<void, error> gtk_host::show_own_page(std::string_view webview, std::string_view html,
-                                                   std::string_view url) {
+std::expected<void, support::error> gtk_host::show_own_page(std::string_view webview, std::string_view html,
+                                                            std::string_view url) {
     view_entry* entry = find_by_webview(webview);
-    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    if (entry == nullptr) return std::unexpected(support::error{"webview `" + std::string(webview) + "` not found"});
     webkit_web_view_load_alternate_html(entry->view, std::string(html).c_str(), std::string(url).c_str(), nullptr);
     return {};
 }
@@ -228,9 +229,9 @@ std::string gtk_host::current_url(std::string_view webview) {
     return uri != nullptr ? uri : "";
 }
 
-std::expected<void, error> gtk_host::evaluate_script(std::string_view webview, std::string script) {
+std::expected<void, support::error> gtk_host::evaluate_script(std::string_view webview, std::string script) {
     view_entry* entry = find_by_webview(webview);
-    if (entry == nullptr) return std::unexpected(error{"webview `" + std::string(webview) + "` not found"});
+    if (entry == nullptr) return std::unexpected(support::error{"webview `" + std::string(webview) + "` not found"});
     webkit_web_view_evaluate_javascript(entry->view, script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
     return {};

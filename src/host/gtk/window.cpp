@@ -80,20 +80,20 @@ void on_realize(GtkWidget* widget, gpointer data) {
         const int extra = chrome_height(widget, content, gtk_widget_get_parent(GTK_WIDGET(entry->view)), inner.width);
         gtk_window_set_default_size(GTK_WINDOW(widget), inner.width, inner.height + extra);
         if (entry->window.centered) centre_on_x11(GTK_WINDOW(widget));
-        trace::stage("window realized");
+        support::trace::stage("window realized");
     });
 }
 
 #ifdef ORMEL_STARTUP_TRACE
 void on_first_frame(GdkFrameClock* clock, gpointer) {
-    trace::stage("window first frame");
+    support::trace::stage("window first frame");
     g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&on_first_frame), nullptr);
 }
 #endif
 
 void on_map([[maybe_unused]] GtkWidget* widget, gpointer) {
     guarded([&] {
-        trace::stage("window mapped");
+        support::trace::stage("window mapped");
 #ifdef ORMEL_STARTUP_TRACE
         if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
             g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_frame), nullptr);
@@ -123,9 +123,9 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 }  // namespace
 
-std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
+std::expected<void, support::error> make_window(view_entry& entry, WebKitWebView* view) {
     GtkWidget* window = gtk_application_window_new(entry.host->application());
-    if (window == nullptr) return std::unexpected(error{"the native window could not be created"});
+    if (window == nullptr) return std::unexpected(support::error{"the native window could not be created"});
     entry.native_window = GTK_WINDOW(window);
     gtk_window_set_title(GTK_WINDOW(window), entry.window.title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window), entry.window.resizable);
@@ -152,9 +152,9 @@ std::expected<void, error> make_window(view_entry& entry, WebKitWebView* view) {
     return {};
 }
 
-std::expected<void, error> gtk_host::create_window(window_options window, webview_options webview,
-                                                   window_events events) {
-    trace::stage("window requested");
+std::expected<void, support::error> gtk_host::create_window(window_options window, webview_options webview,
+                                                            window_events events) {
+    support::trace::stage("window requested");
     auto entry = std::make_unique<view_entry>();
     entry->host = this;
     entry->window = std::move(window);
@@ -185,7 +185,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
     // The page is asked for as soon as its decisions are in place: the engine starts its web
     // process and the request while the window and its menu bar are still being made.
     webkit_web_view_load_uri(e.view, webview.url.c_str());
-    trace::stage("load requested");
+    support::trace::stage("load requested");
 
     if (auto made = make_window(e, e.view); !made) {
         webkit_web_view_stop_loading(e.view);
@@ -196,7 +196,7 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
         return std::unexpected(std::move(made.error()));
     }
     attach_window_behaviours(*this, e);
-    trace::stage("window created");
+    support::trace::stage("window created");
     gtk_window_present(e.native_window);
     if (e.window.focused) gtk_widget_grab_focus(GTK_WIDGET(e.view));
     return {};
@@ -205,10 +205,10 @@ std::expected<void, error> gtk_host::create_window(window_options window, webvie
 namespace {
 
 template <typename F>
-std::expected<void, error> with_window(gtk_host& host, std::string_view label, F&& f) {
+std::expected<void, support::error> with_window(gtk_host& host, std::string_view label, F&& f) {
     view_entry* entry = host.find_by_window(label);
     if (entry == nullptr || entry->native_window == nullptr) {
-        return std::unexpected(error{"window `" + std::string(label) + "` not found"});
+        return std::unexpected(support::error{"window `" + std::string(label) + "` not found"});
     }
     f(entry->native_window);
     return {};
@@ -216,15 +216,15 @@ std::expected<void, error> with_window(gtk_host& host, std::string_view label, F
 
 }  // namespace
 
-std::expected<void, error> gtk_host::close_window(std::string_view window) {
+std::expected<void, support::error> gtk_host::close_window(std::string_view window) {
     return with_window(*this, window, [](GtkWindow* w) { gtk_window_close(w); });
 }
 
-std::expected<void, error> gtk_host::minimize_window(std::string_view window) {
+std::expected<void, support::error> gtk_host::minimize_window(std::string_view window) {
     return with_window(*this, window, [](GtkWindow* w) { gtk_window_minimize(w); });
 }
 
-std::expected<void, error> gtk_host::toggle_maximize_window(std::string_view window) {
+std::expected<void, support::error> gtk_host::toggle_maximize_window(std::string_view window) {
     return with_window(*this, window, [](GtkWindow* w) {
         if (gtk_window_is_maximized(w)) {
             gtk_window_unmaximize(w);
@@ -234,7 +234,7 @@ std::expected<void, error> gtk_host::toggle_maximize_window(std::string_view win
     });
 }
 
-std::expected<void, error> gtk_host::toggle_fullscreen_window(std::string_view window) {
+std::expected<void, support::error> gtk_host::toggle_fullscreen_window(std::string_view window) {
     return with_window(*this, window, [](GtkWindow* w) {
         if (gtk_window_is_fullscreen(w)) {
             gtk_window_unfullscreen(w);

@@ -142,7 +142,7 @@ void seam_dispatch(shell::app& app, const bridge::invoke_request& request, bridg
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--command-keys") == 0) return print_command_keys();
-    auto start = policy::select_start_url(process_environment, "about:blank");
+    auto start = policy::select_start_url(support::process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");
@@ -173,12 +173,11 @@ int main(int argc, char** argv) {
             };
         });
         if (!zoom_hotkeys) return;
-        builder.set_setup([start = *start](shell::app& app) -> std::expected<void, error> {
+        builder.set_setup([start = *start](shell::app& app) -> std::expected<void, support::error> {
             auto made = app.create_webview_window({.label = "main",
                                                    .title = "Ormel Coaching",
                                                    .inner_size = {900, 600},
                                                    .min_inner_size = {},
-                                                   .max_inner_size = {},
                                                    .resizable = true,
                                                    .centered = true,
                                                    .focused = true},

@@ -44,7 +44,7 @@ manifest::permission_authority granting_events(const url::url& start) {
 }  // namespace
 
 int main() {
-    auto start = policy::select_start_url(process_environment, "about:blank");
+    auto start = policy::select_start_url(support::process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");

@@ -307,7 +307,7 @@ private:
 int main() {
     // The probe is not beside the program's catalogues: it names the build tree's.
     host::gtk::open_catalogue(ORMEL_BUILD_LOCALE_DIR);
-    auto start = policy::select_start_url(process_environment, "about:blank");
+    auto start = policy::select_start_url(support::process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 
     host::gtk::gtk_host host("com.ormelcoaching.desktop");

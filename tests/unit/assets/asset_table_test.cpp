@@ -43,7 +43,6 @@ TEST(EmbeddedAssets, HoldExactlyThePlaceholderPage) {
     std::cout << "/index.html: " << page->size() << " bytes, " << table.entries()[0].compressed.size()
               << " compressed\n";
     EXPECT_TRUE(table.csp_hashes("/index.html").empty());
-    EXPECT_TRUE(table.global_csp_hashes().empty());
 }
 
 TEST(EmbeddedAssets, MatchTheFrontendFolderAsItIsNow) {
@@ -103,7 +102,7 @@ struct broken_row {
     bytes data;
 };
 
-void PrintTo(const broken_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class BrokenBrotli : public testing::TestWithParam<broken_row> {};
 

@@ -50,7 +50,7 @@ struct png_row {
     std::uint32_t side;
 };
 
-void PrintTo(const png_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class PackagingPng : public testing::TestWithParam<png_row> {};
 

@@ -255,38 +255,4 @@ INSTANTIATE_TEST_SUITE_P(keys, command_keys,
                                          split_row{"empty", "", std::nullopt}),
                          row_name);
 
-// ---- scopes -------------------------------------------------------------------------------------
-
-manifest::resolved_scope scope(std::vector<nlohmann::json> allow, std::vector<nlohmann::json> deny = {}) {
-    return {std::move(allow), std::move(deny)};
-}
-
-TEST(scopes, gather_the_family_scope_then_each_entrys_scope_in_order) {
-    auto t = tables({});
-    t.global_scopes.emplace("opener", scope({"global"}, {"global-deny"}));
-    t.command_scopes.emplace(7, scope({"seven"}));
-    t.command_scopes.emplace(3, scope({"three"}, {"three-deny"}));
-    const manifest::permission_authority authority({}, std::move(t));
-    const std::vector entries{local_entry({"*"}, {}, 7), local_entry({"*"}), local_entry({"*"}, {}, 3)};
-
-    const auto gathered = bridge::gather_scope(authority, entries, "opener");
-    ASSERT_TRUE(gathered.has_value()) << gathered.error();
-    EXPECT_EQ(gathered->allow, (std::vector<nlohmann::json>{"global", "seven", "three"}));
-    EXPECT_EQ(gathered->deny, (std::vector<nlohmann::json>{"global-deny", "three-deny"}));
-
-    const auto other_family = bridge::gather_scope(authority, entries, "core:window");
-    ASSERT_TRUE(other_family.has_value());
-    EXPECT_EQ(other_family->allow, (std::vector<nlohmann::json>{"seven", "three"}));
-}
-
-TEST(scopes, a_scope_id_without_a_scope_fails_the_command) {
-    auto t = tables({});
-    t.command_scopes.emplace(1, scope({"one"}));
-    const manifest::permission_authority authority({}, std::move(t));
-    const std::vector entries{local_entry({"*"}, {}, 1), local_entry({"*"}, {}, 42)};
-    const auto gathered = bridge::gather_scope(authority, entries, "opener");
-    ASSERT_FALSE(gathered.has_value());
-    EXPECT_EQ(gathered.error(), "missing command scope for key 42");
-}
-
 }  // namespace

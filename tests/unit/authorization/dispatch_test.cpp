@@ -211,11 +211,11 @@ TEST_P(command_arguments, are_read_by_key_and_type_without_throwing) {
                                          .window_label = "frame"},
                              .access = {}};
     const auto read = shell::command_argument<int>(call, "width");
-    ASSERT_EQ(read.has_value(), GetParam().value.has_value()) << (read ? "" : read.error());
+    ASSERT_EQ(read.has_value(), GetParam().value.has_value()) << (read ? "" : read.error().description);
     if (read) {
         EXPECT_EQ(*read, *GetParam().value);
     } else {
-        EXPECT_TRUE(read.error().starts_with(GetParam().value.error())) << read.error();
+        EXPECT_TRUE(read.error().description.starts_with(GetParam().value.error())) << read.error().description;
     }
 }
 

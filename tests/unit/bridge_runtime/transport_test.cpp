@@ -205,7 +205,7 @@ TEST(bridge_transport, a_body_read_later_is_answered_once_it_has_come) {
 
     auto lost = f.call("plugin%3Awindow%7Cset_title", f.key);
     lost.body = host::request_body::to_read(
-        [](host::request_body::receiver receive) { receive(std::unexpected(error{"the engine lost it"})); });
+        [](host::request_body::receiver receive) { receive(std::unexpected(support::error{"the engine lost it"})); });
     auto failed = f.request(std::move(lost));
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->status, 500);

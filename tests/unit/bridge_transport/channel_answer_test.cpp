@@ -26,7 +26,7 @@ struct answer_row {
     std::string script;
 };
 
-void PrintTo(const answer_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class AnswerScript : public testing::TestWithParam<answer_row> {};
 
@@ -58,8 +58,6 @@ struct argument_row {
     std::string json;
     bool parsed;  ///< written as JSON.parse('…') rather than as the text itself
 };
-
-void PrintTo(const argument_row& row, std::ostream* out) { *out << row.name; }
 
 class JsonArgument : public testing::TestWithParam<argument_row> {};
 

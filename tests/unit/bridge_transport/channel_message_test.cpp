@@ -81,7 +81,7 @@ struct malformed_row {
     std::string reason;  ///< the text after "JSON error: "
 };
 
-void PrintTo(const malformed_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class ChannelMessageMalformed : public testing::TestWithParam<malformed_row> {};
 

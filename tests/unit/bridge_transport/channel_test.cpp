@@ -57,7 +57,7 @@ struct size_row {
     bool direct;
 };
 
-void PrintTo(const size_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class ChannelBoundary : public ChannelTest, public testing::WithParamInterface<size_row> {};
 
@@ -146,8 +146,6 @@ struct fetch_row {
     std::string refusal;
 };
 
-void PrintTo(const fetch_row& row, std::ostream* out) { *out << row.name; }
-
 class ChannelFetchRefusal : public testing::TestWithParam<fetch_row> {};
 
 TEST_P(ChannelFetchRefusal, RejectsWithItsText) {
@@ -180,10 +178,8 @@ TEST(ChannelDataQueue, GivesEveryWaitingBodyItsOwnId) {
 struct argument_row {
     const char* name;
     nlohmann::json argument;
-    std::expected<std::uint32_t, std::string> id;
+    std::expected<std::uint32_t, ormel::support::error> id;
 };
-
-void PrintTo(const argument_row& row, std::ostream* out) { *out << row.name; }
 
 class ChannelArgument : public testing::TestWithParam<argument_row> {};
 
@@ -191,9 +187,9 @@ TEST_P(ChannelArgument, AcceptsOnlyThePrefixedDecimalId) {
     EXPECT_EQ(parse_channel_argument(GetParam().argument), GetParam().id);
 }
 
-std::unexpected<std::string> refused(std::string_view value) {
-    return std::unexpected("invalid channel value `" + std::string(value) +
-                           "`, expected a string in the `__CHANNEL__:ID` format");
+std::unexpected<ormel::support::error> refused(std::string_view value) {
+    return std::unexpected(ormel::support::error{"invalid channel value `" + std::string(value) +
+                                                 "`, expected a string in the `__CHANNEL__:ID` format"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChannelString, SaysWhichPartIsWrong) {
     EXPECT_EQ(parse_channel_string("__CHANNEL__:7"), 7U);
-    EXPECT_EQ(parse_channel_string("__CHANNEL_"), std::unexpected(std::string("invalid channel string")));
-    EXPECT_EQ(parse_channel_string("channel:7"), std::unexpected(std::string("invalid channel string")));
-    EXPECT_EQ(parse_channel_string("__CHANNEL__:-7"), std::unexpected(std::string("invalid channel ID")));
-    EXPECT_EQ(parse_channel_string("__CHANNEL__:"), std::unexpected(std::string("invalid channel ID")));
+    EXPECT_EQ(parse_channel_string("__CHANNEL_"), std::unexpected(ormel::support::error{"invalid channel string"}));
+    EXPECT_EQ(parse_channel_string("channel:7"), std::unexpected(ormel::support::error{"invalid channel string"}));
+    EXPECT_EQ(parse_channel_string("__CHANNEL__:-7"), std::unexpected(ormel::support::error{"invalid channel ID"}));
+    EXPECT_EQ(parse_channel_string("__CHANNEL__:"), std::unexpected(ormel::support::error{"invalid channel ID"}));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct key_row {
     bool matches;
 };
 
-void PrintTo(const key_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class InvokeKeyCheck : public testing::TestWithParam<key_row> {};
 

@@ -44,11 +44,13 @@ void remove_header(host::scheme_request& request, std::string_view name) {
 std::string body_text(const host::scheme_response& response) { return response.body; }
 
 /// A POST read as the transport reads it: its headers first, then the body it holds.
-std::expected<invoke_request, std::string> parse_ipc_request(host::scheme_request& request) {
+std::expected<invoke_request, support::error> parse_ipc_request(host::scheme_request& request) {
     auto head = read_ipc_head(request);
     if (!head) return std::unexpected(head.error());
     std::string body;
-    std::move(request.body).take([&body](std::expected<std::string, error> given) { body = std::move(*given); });
+    std::move(request.body).take([&body](std::expected<std::string, support::error> given) {
+        body = std::move(*given);
+    });
     return complete_ipc_request(std::move(*head), std::move(body), request.webview_label, {});
 }
 
@@ -60,7 +62,7 @@ struct refusal_row {
     std::string refusal;
 };
 
-void PrintTo(const refusal_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class IpcRequestRefusal : public testing::TestWithParam<refusal_row> {};
 
@@ -69,7 +71,7 @@ TEST_P(IpcRequestRefusal, StopsAtTheFirstFailingCheckWithItsText) {
     GetParam().change(request);
     const auto call = parse_ipc_request(request);
     ASSERT_FALSE(call.has_value());
-    EXPECT_EQ(call.error(), GetParam().refusal);
+    EXPECT_EQ(call.error().description, GetParam().refusal);
 }
 
 auto header_is(const char* name, std::string value) {
@@ -145,7 +147,7 @@ TEST(IpcRequestBody, ABodyThatIsNotJsonIsRefusedWithTheParsersText) {
     const auto call = parse_ipc_request(request);
     ASSERT_FALSE(call.has_value());
     // The reader's own words for it.
-    EXPECT_EQ(call.error(),
+    EXPECT_EQ(call.error().description,
               "The JSON document has an improper structure: missing or superfluous commas, braces, "
               "missing keys, etc.");
 }
@@ -155,7 +157,7 @@ TEST(IpcRequestBody, ABodyThatIsNotJsonIsRefusedWithTheParsersText) {
 TEST(IpcRequest, ReadsEveryPartOfACall) {
     host::scheme_request request = valid_request();
     const auto call = parse_ipc_request(request);
-    ASSERT_TRUE(call.has_value()) << call.error();
+    ASSERT_TRUE(call.has_value()) << call.error().description;
     EXPECT_EQ(call->command, "plugin:window|set_title");
     EXPECT_EQ(call->callback, 3141592653U);
     EXPECT_EQ(call->error, 27U);
@@ -171,15 +173,13 @@ struct accepted_row {
     std::function<void(const invoke_request&)> expect;
 };
 
-void PrintTo(const accepted_row& row, std::ostream* out) { *out << row.name; }
-
 class IpcRequestAccepted : public testing::TestWithParam<accepted_row> {};
 
 TEST_P(IpcRequestAccepted, ReadsTheCall) {
     host::scheme_request request = valid_request();
     GetParam().change(request);
     const auto call = parse_ipc_request(request);
-    ASSERT_TRUE(call.has_value()) << call.error();
+    ASSERT_TRUE(call.has_value()) << call.error().description;
     GetParam().expect(*call);
 }
 
@@ -250,8 +250,6 @@ struct response_row {
     const char* shell_response;  ///< null: no Shell-Response header
     std::string body;
 };
-
-void PrintTo(const response_row& row, std::ostream* out) { *out << row.name; }
 
 class IpcResponse : public testing::TestWithParam<response_row> {};
 

@@ -21,7 +21,7 @@ class listen_refusal_test : public testing::TestWithParam<refusal_row> {};
 TEST_P(listen_refusal_test, names_the_argument_and_the_reason) {
     const auto read = read_listen_arguments(GetParam().body, "listen");
     ASSERT_FALSE(read.has_value());
-    EXPECT_EQ(read.error(), "invalid args " + GetParam().message);
+    EXPECT_EQ(read.error().description, "invalid args " + GetParam().message);
 }
 
 const nlohmann::json any = {{"kind", "Any"}};
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(event_arguments, are_read_with_their_defaults) {
     const auto listen =
         read_listen_arguments(json_body({{"event", ""}, {"target", any}, {"handler", 4294967295U}}), "listen");
-    ASSERT_TRUE(listen.has_value()) << listen.error();
+    ASSERT_TRUE(listen.has_value()) << listen.error().description;
     EXPECT_EQ(listen->handler, 4294967295U);
     EXPECT_EQ(listen->event, "");
 

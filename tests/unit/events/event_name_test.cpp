@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(event_name_refusal, wraps_the_rule_with_the_argument_and_command) {
     const auto refused = checked_event_name("a b", "listen");
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(),
+    EXPECT_EQ(refused.error().description,
               "invalid args `event` for command `listen`: Event name must include only alphanumeric characters, "
               "`-`, `/`, `:` and `_`.");
     EXPECT_EQ(checked_event_name("", "emit").value(), "");

@@ -30,9 +30,9 @@ TEST_P(event_target_read_test, reads_or_names_the_fault) {
     const auto read = read_event_target(arguments->members.at(0));
     if (GetParam().written.empty()) {
         ASSERT_FALSE(read.has_value());
-        EXPECT_EQ(read.error(), GetParam().message);
+        EXPECT_EQ(read.error().description, GetParam().message);
     } else {
-        ASSERT_TRUE(read.has_value()) << read.error();
+        ASSERT_TRUE(read.has_value()) << read.error().description;
         EXPECT_EQ(json_text(target_json(*read)), GetParam().written);
     }
 }

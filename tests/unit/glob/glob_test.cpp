@@ -18,7 +18,7 @@ struct glob_case {
     bool expected;
 };
 
-void PrintTo(const glob_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 // Labels as the capability tables use them, and the rules that matter for them.
 constexpr glob_case label_cases[] = {

@@ -29,7 +29,7 @@ struct path_case {
     rp::choice expected;
 };
 
-void PrintTo(const path_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 class rendering_path_choice : public ::testing::TestWithParam<path_case> {};
 

@@ -23,22 +23,12 @@ TEST(manifest, declares_nothing_the_running_program_would_act_on) {
     auto built = build();
     ASSERT_TRUE(built.has_value());
     const Settings& s = (*built)->settings;
-    EXPECT_TRUE(s.app.windows.empty()) << "the only window is made in code";
-    EXPECT_FALSE(s.app.tray_icon);
-    EXPECT_FALSE(s.app.with_global_interface);
     EXPECT_FALSE(s.security.content_security_policy.has_value());
     EXPECT_FALSE(s.security.freeze_prototype);
     EXPECT_EQ(s.security.pattern, bridge_pattern::brownfield);
-    EXPECT_TRUE(s.security.capabilities.empty());
     EXPECT_FALSE(s.security.headers.has_value());
-    EXPECT_FALSE(s.security.asset_protocol.enabled);
-    EXPECT_EQ(s.build.frontend_dist, "../ui");
-    EXPECT_FALSE(s.build.dev_url.has_value());
     EXPECT_FALSE(s.bundle.publisher.has_value()) << "the About panel shows no author line";
     EXPECT_FALSE(s.bundle.copyright.has_value()) << "the About panel shows no rights line";
-    EXPECT_TRUE(s.extensions.empty());
-    EXPECT_FALSE((*built)->app_icon.has_value());
-    EXPECT_FALSE((*built)->global_extension_scripts.has_value());
 }
 
 TEST(package_identity, an_invalid_version_is_the_parse_error) {

@@ -30,8 +30,8 @@ TEST(z85, encodes_the_ends_of_the_range) {
 TEST(invoke_key, is_twenty_characters_of_the_alphabet_and_new_each_time) {
     auto first = make_invoke_key();
     auto second = make_invoke_key();
-    ASSERT_TRUE(first.has_value()) << first.error();
-    ASSERT_TRUE(second.has_value()) << second.error();
+    ASSERT_TRUE(first.has_value()) << first.error().description;
+    ASSERT_TRUE(second.has_value()) << second.error().description;
     EXPECT_EQ(first->size(), invoke_key_length);
     EXPECT_EQ(first->find_first_not_of(z85_alphabet), std::string::npos);
     EXPECT_NE(*first, *second);
@@ -39,7 +39,7 @@ TEST(invoke_key, is_twenty_characters_of_the_alphabet_and_new_each_time) {
 
 TEST(invoke_key, asks_the_source_for_sixteen_bytes_in_requests_of_at_most_256) {
     std::vector<std::size_t> requests;
-    auto key = make_invoke_key([&](std::span<std::uint8_t> chunk) -> std::expected<void, std::string> {
+    auto key = make_invoke_key([&](std::span<std::uint8_t> chunk) -> std::expected<void, ormel::support::error> {
         requests.push_back(chunk.size());
         std::iota(chunk.begin(), chunk.end(), std::uint8_t{0});
         return {};
@@ -52,11 +52,11 @@ TEST(invoke_key, asks_the_source_for_sixteen_bytes_in_requests_of_at_most_256) {
 }
 
 TEST(invoke_key, a_failing_source_is_the_error) {
-    auto key = make_invoke_key([](std::span<std::uint8_t>) -> std::expected<void, std::string> {
-        return std::unexpected(std::string("getentropy: Function not implemented"));
+    auto key = make_invoke_key([](std::span<std::uint8_t>) -> std::expected<void, ormel::support::error> {
+        return std::unexpected(ormel::support::error{"getentropy: Function not implemented"});
     });
     ASSERT_FALSE(key.has_value());
-    EXPECT_EQ(key.error(), "getentropy: Function not implemented");
+    EXPECT_EQ(key.error().description, "getentropy: Function not implemented");
 }
 
 }  // namespace

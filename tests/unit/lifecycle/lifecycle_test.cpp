@@ -20,10 +20,10 @@ using ran_app = test_support::app_fixture;
 // Once the loop has ended, every request the shell would hand to it is refused the same way.
 struct late_request {
     std::string name;
-    std::function<std::expected<void, ormel::error>(shell::app&)> send;
+    std::function<std::expected<void, ormel::support::error>(shell::app&)> send;
 };
 
-void PrintTo(const late_request& r, std::ostream* os) { *os << r.name; }
+using ormel::test_support::PrintTo;
 
 class after_the_loop : public testing::TestWithParam<late_request> {};
 
@@ -40,7 +40,7 @@ TEST_P(after_the_loop, a_request_is_refused) {
 INSTANTIATE_TEST_SUITE_P(
     requests, after_the_loop,
     testing::Values(late_request{"create_window",
-                                 [](shell::app& app) -> std::expected<void, ormel::error> {
+                                 [](shell::app& app) -> std::expected<void, ormel::support::error> {
                                      host::window_options w;
                                      w.label = "main";
                                      host::webview_options v;
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     late_request{"evaluate_script", [](shell::app& app) { return app.evaluate_script("main", "1"); }},
                     late_request{"post_to_main", [](shell::app& app) { return app.post_to_main([] {}); }},
                     late_request{"run_again",
-                                 [](shell::app& app) -> std::expected<void, ormel::error> {
+                                 [](shell::app& app) -> std::expected<void, ormel::support::error> {
                                      auto ran = app.run();
                                      if (!ran) return std::unexpected(ran.error());
                                      return {};
@@ -75,9 +75,9 @@ TEST(lifecycle, work_posted_before_the_loop_ends_is_accepted) {
 // build, with the platform's description, which start-up turns into its fatal message.
 class menuless_host : public test_support::fake_host {
 public:
-    std::expected<void, ormel::error> install_menu(const menu::menu_bar& bar) override {
+    std::expected<void, ormel::support::error> install_menu(const menu::menu_bar& bar) override {
         seen = bar;
-        return std::unexpected(ormel::error{"no menu bar here"});
+        return std::unexpected(ormel::support::error{"no menu bar here"});
     }
     menu::menu_bar seen;
 };

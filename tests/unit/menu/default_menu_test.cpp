@@ -147,7 +147,7 @@ struct naming_case {
     std::string_view quit;
 };
 
-void PrintTo(const naming_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 class default_menu_naming : public testing::TestWithParam<naming_case> {};
 
@@ -205,8 +205,6 @@ struct bad_text_case {
 using namespace std::string_view_literals;
 constexpr std::string_view latin1 = "Orm\xe9l"sv;
 constexpr std::string_view with_nul = "Orm\0el"sv;
-
-void PrintTo(const bad_text_case& c, std::ostream* os) { *os << c.name; }
 
 class default_menu_bad_text : public testing::TestWithParam<bad_text_case> {};
 

@@ -1,12 +1,9 @@
-// The permission authority: this program's empty tables, tables with content, and the scope
-// caches that commands fill on first use.
+// The permission authority: this program's empty tables, and tables with content.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "manifest/permission_authority.h"
@@ -27,8 +24,6 @@ TEST(PermissionAuthority, ThisProgramGrantsNothing) {
     EXPECT_EQ(authority.command_scope(0), nullptr);
     EXPECT_EQ(authority.global_scope("opener"), nullptr);
     EXPECT_EQ(authority.global_scope(app_acl_key), nullptr);
-    EXPECT_EQ(authority.command_scope_cache(0), nullptr);
-    EXPECT_TRUE(authority.global_scope_cache().empty());
 }
 
 TEST(PermissionAuthority, TheDefaultSetIsOnlyACatalogueEntry) {
@@ -99,91 +94,6 @@ TEST(PermissionAuthority, KeepsEveryEntryOfGivenTablesInOrder) {
 
 TEST(RemoteContext, RefusesAnInvalidPattern) {
     EXPECT_FALSE(remote_context::compile("https://app.example/(").has_value());
-}
-
-TEST(PermissionAuthority, HasOneScopeCachePerScopeIdAndOneForGlobalScopes) {
-    const permission_authority authority(make_permission_catalogue(), sample_tables());
-    ASSERT_NE(authority.command_scope_cache(7), nullptr);
-    ASSERT_NE(authority.command_scope_cache(9), nullptr);
-    EXPECT_NE(authority.command_scope_cache(7), authority.command_scope_cache(9));
-    EXPECT_EQ(authority.command_scope_cache(8), nullptr);
-    EXPECT_TRUE(authority.command_scope_cache(7)->empty());
-
-    // Filling one cache leaves the others as they were.
-    auto decoded =
-        authority.command_scope_cache(7)->get_or_decode<int>([]() -> std::expected<int, std::string> { return 1; });
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_FALSE(authority.command_scope_cache(7)->empty());
-    EXPECT_TRUE(authority.command_scope_cache(9)->empty());
-    EXPECT_TRUE(authority.global_scope_cache().empty());
-}
-
-TEST(PermissionAuthority, MovesWithItsCaches) {
-    permission_authority original(make_permission_catalogue(), sample_tables());
-    scope_cache* cache = original.command_scope_cache(7);
-    permission_authority moved = std::move(original);
-    EXPECT_EQ(moved.command_scope_cache(7), cache);
-}
-
-struct decoded_urls {
-    std::vector<std::string> urls;
-};
-
-TEST(ScopeCache, DecodesOnceAndKeepsTheResult) {
-    scope_cache cache;
-    int decodes = 0;
-    const auto decode = [&]() -> std::expected<decoded_urls, std::string> {
-        ++decodes;
-        return decoded_urls{{"https://*"}};
-    };
-    const auto first = cache.get_or_decode<decoded_urls>(decode);
-    const auto second = cache.get_or_decode<decoded_urls>(decode);
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->get(), second->get());
-    EXPECT_EQ((*first)->urls, std::vector<std::string>{"https://*"});
-    EXPECT_EQ(decodes, 1);
-}
-
-TEST(ScopeCache, KeepsOneValuePerDecodedType) {
-    scope_cache cache;
-    const auto number = cache.get_or_decode<int>([]() -> std::expected<int, std::string> { return 4; });
-    const auto text = cache.get_or_decode<std::string>(
-        []() -> std::expected<std::string, std::string> { return std::string("four"); });
-    ASSERT_TRUE(number && text);
-    EXPECT_EQ(**number, 4);
-    EXPECT_EQ(**text, "four");
-}
-
-TEST(ScopeCache, AFailedDecodeStoresNothingAndIsRetried) {
-    scope_cache cache;
-    const auto failed = cache.get_or_decode<int>(
-        []() -> std::expected<int, std::string> { return std::unexpected(std::string("bad scope")); });
-    ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error(), "bad scope");
-    EXPECT_TRUE(cache.empty());
-    const auto retried = cache.get_or_decode<int>([]() -> std::expected<int, std::string> { return 2; });
-    ASSERT_TRUE(retried.has_value());
-    EXPECT_EQ(**retried, 2);
-}
-
-TEST(ScopeCache, ThreadsDecodingAtOnceAllGetTheSameStoredValue) {
-    scope_cache cache;
-    std::atomic<int> decodes = 0;
-    std::vector<const int*> seen(8, nullptr);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        threads.emplace_back([&, i] {
-            const auto value = cache.get_or_decode<int>([&]() -> std::expected<int, std::string> {
-                ++decodes;
-                return 42;
-            });
-            seen[i] = value ? value->get() : nullptr;
-        });
-    }
-    for (auto& thread : threads) thread.join();
-    ASSERT_NE(seen[0], nullptr);
-    for (const auto* value : seen) EXPECT_EQ(value, seen[0]);
-    EXPECT_GE(decodes.load(), 1);
 }
 
 }  // namespace

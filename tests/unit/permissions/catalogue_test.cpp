@@ -45,7 +45,7 @@ struct family_row {
     std::size_t default_members;
 };
 
-void PrintTo(const family_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class FamilySize : public testing::TestWithParam<family_row> {};
 
@@ -153,8 +153,6 @@ struct default_set_row {
     const char* family;
     strings members;
 };
-
-void PrintTo(const default_set_row& row, std::ostream* out) { *out << row.name; }
 
 class DefaultSetOrder : public testing::TestWithParam<default_set_row> {};
 
@@ -264,8 +262,6 @@ struct command_key_row {
     const char* command;
     const char* key;
 };
-
-void PrintTo(const command_key_row& row, std::ostream* out) { *out << row.name; }
 
 class CommandKey : public testing::TestWithParam<command_key_row> {};
 

@@ -22,7 +22,7 @@ struct command_line_case {
     std::vector<std::string_view> kept;  // for the toolkit, or the one refused
 };
 
-void PrintTo(const command_line_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 class command_lines : public ::testing::TestWithParam<command_line_case> {};
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "app_fixture.h"
 #include "row_name.h"
 
@@ -28,7 +31,6 @@ TEST(main_window, is_described_as_the_program_shows_it) {
     EXPECT_EQ(w.options.title, "Ormel Coaching");
     EXPECT_EQ(w.options.inner_size, (host::size{1280, 840}));
     EXPECT_EQ(w.options.min_inner_size, (host::size{900, 600}));
-    EXPECT_FALSE(w.options.max_inner_size.has_value());
     EXPECT_TRUE(w.options.resizable);
     EXPECT_TRUE(w.options.centered);
     EXPECT_EQ(w.webview.url, "https://app.example.test/home?x=1");
@@ -90,6 +92,47 @@ INSTANTIATE_TEST_SUITE_P(
         navigation_case{"download", nav("https://app.example.test/f.zip", true), host::navigation_decision::cancel},
         navigation_case{"no_address", nav(""), host::navigation_decision::cancel},
         navigation_case{"data_address", nav("data:text/html,x"), host::navigation_decision::cancel}),
+    row_name);
+
+// An extension whose navigation hook answers as it is told.
+class navigation_hook : public shell::extension {
+public:
+    navigation_hook(std::string_view name, bool allows) : m_name(name), m_allows(allows) {}
+    std::string_view name() const override { return m_name; }
+    bool allows_navigation(const url::url&) const override { return m_allows; }
+
+private:
+    std::string_view m_name;
+    bool m_allows;
+};
+
+struct veto_case {
+    const char* name;
+    const char* address;
+    bool extension_allows;
+    host::navigation_decision expected;
+};
+
+class app_navigation : public ::testing::TestWithParam<veto_case> {};
+
+TEST_P(app_navigation, needs_the_callback_and_every_extension) {
+    const auto& c = GetParam();
+    std::vector<std::unique_ptr<shell::extension>> extensions;
+    extensions.push_back(std::make_unique<navigation_hook>("first", true));
+    extensions.push_back(std::make_unique<navigation_hook>("second", c.extension_allows));
+    test_support::app_fixture f({}, std::move(extensions));
+    ASSERT_TRUE(f.app);
+    ASSERT_TRUE(program::create_main_window(*f.app, *url::url::parse("https://a.test/")).has_value());
+    const auto& handler = f.host.windows.at(0).webview.on_navigation;
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler(nav(c.address)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, app_navigation,
+    ::testing::Values(veto_case{"both_allow", "https://a.test/page", true, host::navigation_decision::allow},
+                      veto_case{"callback_cancels", "data:text/html,x", true, host::navigation_decision::cancel},
+                      veto_case{"extension_vetoes", "https://a.test/page", false, host::navigation_decision::cancel}),
     row_name);
 
 TEST(main_window, an_internal_new_window_loads_in_main_after_the_answer) {

@@ -145,16 +145,18 @@ struct recording_shell {
     std::vector<std::string> navigated;
     std::vector<std::string> told;
     bool open_fails = false;
+    bool extensions_allow = true;
 
     [[nodiscard]] policy::shell_actions actions() {
         return {
-            .open_url = [this](std::string_view target) -> std::expected<void, ormel::error> {
+            .open_url = [this](std::string_view target) -> std::expected<void, ormel::support::error> {
                 opened.emplace_back(target);
-                if (open_fails) return std::unexpected(ormel::error{"no handler"});
+                if (open_fails) return std::unexpected(ormel::support::error{"no handler"});
                 return {};
             },
             .navigate_main_later = [this](std::string target) { navigated.push_back(std::move(target)); },
             .tell_user = [this](std::string_view text) { told.emplace_back(text); },
+            .extensions_allow = [this](const url::url&) { return extensions_allow; },
         };
     }
 };
@@ -182,6 +184,16 @@ TEST_P(navigation_callbacks, on_navigation_allows_internal_and_hands_out_the_res
     EXPECT_EQ(m_shell.opened, expected);
     EXPECT_TRUE(m_shell.navigated.empty());
     EXPECT_TRUE(m_shell.told.empty()) << "a hand-over that worked is not told";
+}
+
+TEST_P(navigation_callbacks, an_extension_veto_keeps_the_window_and_hands_nothing_more_out) {
+    const auto& row = GetParam();
+    m_shell.extensions_allow = false;
+    const auto actions = m_shell.actions();
+    EXPECT_FALSE(allows(policy::on_navigation(m_reference, actions, parsed(row.target))));
+    const std::vector<std::string> expected =
+        *row.opened ? std::vector<std::string>{row.opened} : std::vector<std::string>{};
+    EXPECT_EQ(m_shell.opened, expected) << "what goes outside is no extension's to veto";
 }
 
 TEST_P(navigation_callbacks, on_new_window_always_denies) {

@@ -20,7 +20,7 @@ struct selection_case {
     std::string expected;            // the start URL's serialisation
 };
 
-void PrintTo(const selection_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 class start_url_selection : public ::testing::TestWithParam<selection_case> {};
 

@@ -22,7 +22,7 @@ struct target_case {
     std::optional<probe_target> expected;
 };
 
-void PrintTo(const target_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 class probe_targets : public testing::TestWithParam<target_case> {};
 

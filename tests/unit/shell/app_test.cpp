@@ -19,13 +19,11 @@ using test_support::row_name;
 
 class named_extension : public shell::extension {
 public:
-    named_extension(std::string name, bool allows = true) : m_name(std::move(name)), m_allows(allows) {}
+    explicit named_extension(std::string name) : m_name(std::move(name)) {}
     std::string_view name() const override { return m_name; }
-    bool allows_navigation(const url::url&) const override { return m_allows; }
 
 private:
     std::string m_name;
-    bool m_allows;
 };
 
 using fixture = test_support::app_fixture;
@@ -36,11 +34,10 @@ host::window_options window_named(std::string label) {
     w.title = "t";
     return w;
 }
-host::webview_options webview_named(std::string label, host::navigation_callback nav = {}) {
+host::webview_options webview_named(std::string label) {
     host::webview_options v;
     v.label = std::move(label);
     v.url = "https://a.test/";
-    v.on_navigation = std::move(nav);
     return v;
 }
 
@@ -58,8 +55,8 @@ TEST(builder, gives_the_application_its_invoke_key) {
 }
 
 TEST(builder, an_entropy_failure_is_returned_unchanged) {
-    auto b = shell::builder::create([](std::span<std::uint8_t>) -> std::expected<void, std::string> {
-        return std::unexpected(std::string("getentropy: Operation not permitted"));
+    auto b = shell::builder::create([](std::span<std::uint8_t>) -> std::expected<void, ormel::support::error> {
+        return std::unexpected(ormel::support::error{"getentropy: Operation not permitted"});
     });
     ASSERT_FALSE(b.has_value());
     EXPECT_EQ(b.error().description, "getentropy: Operation not permitted");
@@ -80,7 +77,7 @@ TEST(builder, refuses_two_extensions_of_one_name) {
 
 TEST(app, runs_the_setup_hook_once_when_the_loop_is_ready) {
     int calls = 0;
-    fixture f([&](shell::app& a) -> std::expected<void, ormel::error> {
+    fixture f([&](shell::app& a) -> std::expected<void, ormel::support::error> {
         ++calls;
         EXPECT_EQ(f.host.runs, 1) << "the hook runs inside the loop";
         if (auto made = a.create_webview_window(window_named("main"), webview_named("main")); !made) {
@@ -97,8 +94,8 @@ TEST(app, runs_the_setup_hook_once_when_the_loop_is_ready) {
 }
 
 TEST(app, a_failing_setup_hook_ends_the_loop_with_the_setup_message) {
-    fixture f([](shell::app&) -> std::expected<void, ormel::error> {
-        return std::unexpected(ormel::error{"a window with label `main` already exists"});
+    fixture f([](shell::app&) -> std::expected<void, ormel::support::error> {
+        return std::unexpected(ormel::support::error{"a window with label `main` already exists"});
     });
     auto status = f.app->run();
     ASSERT_FALSE(status.has_value());
@@ -109,7 +106,7 @@ TEST(app, a_failing_setup_hook_ends_the_loop_with_the_setup_message) {
 }
 
 TEST(app, a_throwing_setup_hook_is_a_setup_failure) {
-    fixture f([](shell::app&) -> std::expected<void, ormel::error> { throw std::runtime_error("boom"); });
+    fixture f([](shell::app&) -> std::expected<void, ormel::support::error> { throw std::runtime_error("boom"); });
     auto status = f.app->run();
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().description, "Failed to setup app: error encountered during setup hook: boom");
@@ -171,39 +168,6 @@ TEST(app, navigates_and_evaluates_by_web_view_label) {
     EXPECT_EQ(f.host.navigations[0].second, "https://a.test/next");
     ASSERT_EQ(f.host.scripts.size(), 1u);
 }
-
-struct veto_case {
-    const char* name;
-    bool callback_allows;
-    bool extension_allows;
-    ormel::host::navigation_decision expected;
-};
-
-class app_navigation : public ::testing::TestWithParam<veto_case> {};
-
-TEST_P(app_navigation, needs_the_callback_and_every_extension) {
-    const auto& c = GetParam();
-    std::vector<std::unique_ptr<shell::extension>> extensions;
-    extensions.push_back(std::make_unique<named_extension>("first"));
-    extensions.push_back(std::make_unique<named_extension>("second", c.extension_allows));
-    fixture f({}, std::move(extensions));
-    auto callback = [&](const host::navigation_request&) {
-        return c.callback_allows ? host::navigation_decision::allow : host::navigation_decision::cancel;
-    };
-    ASSERT_TRUE(f.app->create_webview_window(window_named("main"), webview_named("main", callback)).has_value());
-    const auto& handler = f.host.windows.at(0).webview.on_navigation;
-    ASSERT_TRUE(handler);
-    host::navigation_request request;
-    request.url = "https://a.test/page";
-    EXPECT_EQ(handler(request), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, app_navigation,
-    ::testing::Values(veto_case{"both_allow", true, true, ormel::host::navigation_decision::allow},
-                      veto_case{"callback_cancels", false, true, ormel::host::navigation_decision::cancel},
-                      veto_case{"extension_vetoes", true, false, ormel::host::navigation_decision::cancel}),
-    row_name);
 
 TEST(app, finds_extensions_by_name) {
     std::vector<std::unique_ptr<shell::extension>> extensions;

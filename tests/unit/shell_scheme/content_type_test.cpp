@@ -35,7 +35,7 @@ struct type_row {
     const char* type;
 };
 
-void PrintTo(const type_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class ContentType : public testing::TestWithParam<type_row> {};
 

@@ -18,7 +18,7 @@ struct origin_row {
     const char* origin;
 };
 
-void PrintTo(const origin_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class WindowOrigin : public testing::TestWithParam<origin_row> {};
 

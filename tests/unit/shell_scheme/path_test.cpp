@@ -18,7 +18,7 @@ struct path_row {
     std::string path;
 };
 
-void PrintTo(const path_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class RequestedPath : public testing::TestWithParam<path_row> {};
 

@@ -51,7 +51,7 @@ struct page_row {
     const char* type;
 };
 
-void PrintTo(const page_row& row, std::ostream* out) { *out << row.name; }
+using ormel::test_support::PrintTo;
 
 class PlaceholderAnswer : public ShellResponse, public testing::WithParamInterface<page_row> {};
 
@@ -170,8 +170,6 @@ struct method_row {
     bool has_body;
     const char* allow;  // the Allow header, or null
 };
-
-void PrintTo(const method_row& row, std::ostream* out) { *out << row.name; }
 
 class MethodAnswer : public ShellResponse, public testing::WithParamInterface<method_row> {};
 

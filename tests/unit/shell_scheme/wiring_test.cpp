@@ -19,8 +19,8 @@ namespace h = ormel::host;
 // Keeps the handlers it is given, so that a test can play the engine's requests.
 class scheme_host : public test_support::fake_host {
 public:
-    std::expected<void, ormel::error> register_scheme(std::string scheme, h::scheme_options options,
-                                                      h::scheme_handler handler) override {
+    std::expected<void, ormel::support::error> register_scheme(std::string scheme, h::scheme_options options,
+                                                               h::scheme_handler handler) override {
         registered.push_back({scheme, options});
         handlers.emplace(scheme, std::move(handler));
         return fake_host::register_scheme(std::move(scheme), options, {});

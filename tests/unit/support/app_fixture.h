@@ -19,17 +19,18 @@
 namespace ormel::test_support {
 
 /// The compiled-in manifest; when it does not build, the calling test fails and gets the reason.
-[[nodiscard]] inline std::expected<std::unique_ptr<const manifest::Manifest>, ormel::error> compiled_manifest() {
+[[nodiscard]] inline std::expected<std::unique_ptr<const manifest::Manifest>, ormel::support::error>
+compiled_manifest() {
     auto m = manifest::build();
     EXPECT_TRUE(m.has_value()) << m.error().description;
-    if (!m) return std::unexpected(ormel::error{m.error().description});
+    if (!m) return std::unexpected(ormel::support::error{m.error().description});
     return std::move(*m);
 }
 
 /// Builds the application over `host` from a fresh builder and the compiled-in manifest, with
 /// `extensions` added in order and `setup` as its setup hook. The build's own refusal is
 /// returned; a builder or manifest that cannot be made also fails the calling test.
-[[nodiscard]] inline std::expected<std::unique_ptr<shell::app>, ormel::error> build_app(
+[[nodiscard]] inline std::expected<std::unique_ptr<shell::app>, ormel::support::error> build_app(
     host::host& host, shell::setup_hook setup = {}, std::vector<std::unique_ptr<shell::extension>> extensions = {}) {
     auto b = shell::builder::create();
     EXPECT_TRUE(b.has_value()) << b.error().description;

@@ -98,38 +98,38 @@ public:
             ++ran;
         }
     }
-    std::expected<void, ormel::error> register_scheme(std::string scheme, h::scheme_options,
-                                                      h::scheme_handler handler) override {
+    std::expected<void, ormel::support::error> register_scheme(std::string scheme, h::scheme_options,
+                                                               h::scheme_handler handler) override {
         scheme_handlers[scheme] = std::move(handler);
         schemes.push_back(std::move(scheme));
         return {};
     }
-    std::expected<void, ormel::error> create_window(h::window_options options, h::webview_options webview,
-                                                    h::window_events events) override {
+    std::expected<void, ormel::support::error> create_window(h::window_options options, h::webview_options webview,
+                                                             h::window_events events) override {
         if (fail_next_create) {
             auto description = std::move(*fail_next_create);
             fail_next_create.reset();
-            return std::unexpected(ormel::error{std::move(description)});
+            return std::unexpected(ormel::support::error{std::move(description)});
         }
         windows.push_back({std::move(options), std::move(webview), std::move(events)});
         return {};
     }
-    std::expected<void, ormel::error> navigate(std::string_view webview, std::string_view url) override {
-        if (!find_webview(webview)) return std::unexpected(ormel::error{"no such web view"});
+    std::expected<void, ormel::support::error> navigate(std::string_view webview, std::string_view url) override {
+        if (!find_webview(webview)) return std::unexpected(ormel::support::error{"no such web view"});
         navigations.emplace_back(webview, url);
         return {};
     }
-    std::expected<void, ormel::error> evaluate_script(std::string_view webview, std::string script) override {
-        if (!find_webview(webview)) return std::unexpected(ormel::error{"no such web view"});
+    std::expected<void, ormel::support::error> evaluate_script(std::string_view webview, std::string script) override {
+        if (!find_webview(webview)) return std::unexpected(ormel::support::error{"no such web view"});
         scripts.emplace_back(webview, std::move(script));
         return {};
     }
-    std::expected<void, ormel::error> reload(std::string_view webview) override {
+    std::expected<void, ormel::support::error> reload(std::string_view webview) override {
         reloads.emplace_back(webview);
         return {};
     }
-    std::expected<void, ormel::error> show_own_page(std::string_view webview, std::string_view html,
-                                                    std::string_view url) override {
+    std::expected<void, ormel::support::error> show_own_page(std::string_view webview, std::string_view html,
+                                                             std::string_view url) override {
         own_pages.push_back({std::string(webview), std::string(html), std::string(url)});
         return {};
     }
@@ -173,16 +173,16 @@ public:
         probes.erase(probes.begin());
         p.answered(accepted);
     }
-    std::expected<void, ormel::error> close_window(std::string_view label) override { return destroy(label); }
-    std::expected<void, ormel::error> minimize_window(std::string_view) override { return {}; }
-    std::expected<void, ormel::error> toggle_maximize_window(std::string_view) override { return {}; }
-    std::expected<void, ormel::error> toggle_fullscreen_window(std::string_view) override { return {}; }
-    std::expected<void, ormel::error> install_menu(const menu::menu_bar&) override {
+    std::expected<void, ormel::support::error> close_window(std::string_view label) override { return destroy(label); }
+    std::expected<void, ormel::support::error> minimize_window(std::string_view) override { return {}; }
+    std::expected<void, ormel::support::error> toggle_maximize_window(std::string_view) override { return {}; }
+    std::expected<void, ormel::support::error> toggle_fullscreen_window(std::string_view) override { return {}; }
+    std::expected<void, ormel::support::error> install_menu(const menu::menu_bar&) override {
         ++menus_installed;
         return {};
     }
     void show_about(const menu::about_metadata&) override {}
-    std::expected<void, ormel::error> open_with_default_handler(std::string_view url) override {
+    std::expected<void, ormel::support::error> open_with_default_handler(std::string_view url) override {
         opened.emplace_back(url);
         return {};
     }
@@ -192,9 +192,9 @@ public:
     }
 
     /// The window as the platform destroys it: gone, and the core told so.
-    std::expected<void, ormel::error> destroy(std::string_view label) {
+    std::expected<void, ormel::support::error> destroy(std::string_view label) {
         auto it = std::ranges::find_if(windows, [&](const window& w) { return w.options.label == label; });
-        if (it == windows.end()) return std::unexpected(ormel::error{"no such window"});
+        if (it == windows.end()) return std::unexpected(ormel::support::error{"no such window"});
         auto events = std::move(it->events);
         windows.erase(it);
         if (events.on_destroyed) events.on_destroyed();

@@ -141,7 +141,7 @@ struct validity_case {
     bool valid;
 };
 
-void PrintTo(const validity_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 class utf8_validation : public ::testing::TestWithParam<validity_case> {};
 
@@ -182,8 +182,6 @@ struct front_case {
     bool well_formed;
 };
 
-void PrintTo(const front_case& c, std::ostream* os) { *os << c.name; }
-
 class utf8_front : public ::testing::TestWithParam<front_case> {};
 
 TEST_P(utf8_front, reads_one_sequence_or_its_maximal_invalid_subpart) {
@@ -217,8 +215,6 @@ struct case_folding_case {
     std::string_view b;
     bool equal;
 };
-
-void PrintTo(const case_folding_case& c, std::ostream* os) { *os << c.name; }
 
 class ascii_case : public ::testing::TestWithParam<case_folding_case> {};
 

@@ -22,7 +22,7 @@ struct match_case {
     bool ignore_case = false;
 };
 
-void PrintTo(const match_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 // Where ICU's own reading of a pattern differs from ECMAScript's, the ECMAScript meaning wins.
 constexpr match_case semantics_cases[] = {
@@ -90,8 +90,6 @@ struct error_case {
     std::string_view pattern;
 };
 
-void PrintTo(const error_case& c, std::ostream* os) { *os << c.name; }
-
 // Patterns ECMAScript rejects with the "v" flag; several of them are valid ICU or PCRE syntax.
 constexpr error_case syntax_errors[] = {
     {"unknown_letter_escape", "\\m"},
@@ -151,8 +149,6 @@ struct group_scan_case {
     std::vector<std::string_view> groups;  // in order; "" for an unnamed group
 };
 
-void PrintTo(const group_scan_case& c, std::ostream* os) { *os << c.name; }
-
 const group_scan_case group_scan_cases[] = {
     {"none", "abc", {}},
     {"unnamed", "a(b)(c)", {"", ""}},
@@ -207,8 +203,6 @@ struct empty_repetition_case {
     std::size_t group;  // from 0
     std::optional<std::string_view> expected;
 };
-
-void PrintTo(const empty_repetition_case& c, std::ostream* os) { *os << c.name; }
 
 // ECMAScript refuses a repetition of a quantified group that matches the empty string, so such a
 // group stays unset instead of capturing "".

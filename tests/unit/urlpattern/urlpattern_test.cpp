@@ -36,7 +36,7 @@ struct token_case {
     std::vector<std::pair<pattern_token_type, std::string>> tokens;  // without the end token
 };
 
-void PrintTo(const token_case& c, std::ostream* os) { *os << c.name; }
+using ormel::test_support::PrintTo;
 
 using enum pattern_token_type;
 const token_case token_cases[] = {
@@ -74,8 +74,6 @@ struct bad_token_case {
     std::string_view input;
 };
 
-void PrintTo(const bad_token_case& c, std::ostream* os) { *os << c.name; }
-
 constexpr bad_token_case bad_token_cases[] = {
     {"trailing_backslash", "a\\"},
     {"colon_without_name", "/:"},
@@ -108,8 +106,6 @@ struct round_trip_case {
     std::string_view name;
     std::string_view input;
 };
-
-void PrintTo(const round_trip_case& c, std::ostream* os) { *os << c.name; }
 
 constexpr round_trip_case round_trip_cases[] = {
     {"named_segments", "/users/:id/posts/:post"},
@@ -151,8 +147,6 @@ struct origin_case {
     std::string_view caller;
     bool expected;
 };
-
-void PrintTo(const origin_case& c, std::ostream* os) { *os << c.name; }
 
 constexpr origin_case origin_cases[] = {
     {"hosted_app_any_path", "https://app.ormelcoaching.com/*", "https://app.ormelcoaching.com/coach/42?tab=1", true},
