@@ -47,8 +47,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 void gtk_host::set_languages(const session_languages& languages) {
     m_page_languages = languages.tags;
     m_spelling_dictionaries = languages.dictionaries;
-    // The context is made when the first scheme or view needs it, and told then; made earlier
-    // for this, it took its start off the path it shares with the rest.
+    // The context is made when the first scheme or view needs it, and is told then: made here,
+    // at the very start, its cost came before everything else.
     if (m_context) tell_page_languages();
 }
 

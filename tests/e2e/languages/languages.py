@@ -33,10 +33,10 @@ def locale_env(language):
     return {"LANG": SESSIONS[language]["LANG"]}
 
 
-def launch(s, language, site, path="/"):
-    """The program on `site`'s `path` in the session of `language`, with its window once the page
-    has the keyboard focus."""
-    app = s.launch(app_url=site.url(path), env=locale_env(language))
+def launch(s, language, site, **variables):
+    """The program on `site` in the session of `language` (with `variables` besides), with its
+    window once the page has the keyboard focus."""
+    app = s.launch(app_url=site.url("/"), env=dict(locale_env(language), **variables))
     window = app.window()
     s.focus(window)
     site.wait_event("focused")
@@ -131,7 +131,9 @@ def misspelt_word_is_underlined_and_a_guess_replaces_it(language):
         with ctx.session(window_manager=True) as s:
             site = s.serve()
             site.add_page("/", SPELLING_PAGE % (e2e.REPORT_JS, FOCUS_JS))
-            app, window = launch(s, language, site)
+            # A language the desktop has no dictionary for comes first: it is left out without a
+            # word, and the session's other language still checks.
+            app, window = launch(s, language, site, LANGUAGE="de_DE:" + language)
             text = "%s %s " % (words["correct"], words["misspelt"])
             s.type_text(window, text, delay_ms=30)
             boxes = last_words(site, text.strip())
@@ -146,6 +148,7 @@ def misspelt_word_is_underlined_and_a_guess_replaces_it(language):
             # The engine checks a word once it is ended, in the background.
             e2e.wait_until(checked, interval=0.2, what=lambda: "the misspelt word underlined: %r" % underlined)
             e2e.check_equal(underlined[words["correct"]], 0, "red pixels under the correctly spelt word")
+            e2e.check("de_DE" not in app.stderr(), "a word on the missing dictionary:\n" + app.stderr())
 
             # The context menu over the misspelt word opens at the pointer, the engine's best guess
             # first; it is open once the screen below the word has changed (a right click also
