@@ -28,7 +28,7 @@ void require(bool condition) {
 std::expected<std::string, ormel::url::pattern_error> identity(std::string_view text) { return std::string(text); }
 
 // Whether `regex` matches `probe` (nullopt: the engine gave up within its work limit).
-std::optional<bool> matches(const ormel::regex::compiled_regex& regex, std::string_view probe) {
+std::optional<bool> matches(const ormel::url::regex::compiled_regex& regex, std::string_view probe) {
     const auto match = regex.match(probe);
     if (!match) return std::nullopt;
     return match->has_value();
@@ -71,7 +71,7 @@ void check_round_trip(std::string_view text, std::string_view input) {
     const auto first = ormel::url::generate_regex_and_names(*parts, options);
     const auto second = ormel::url::generate_regex_and_names(*again, options);
     require(first.names == second.names);
-    const auto& engine = ormel::regex::default_engine();
+    const auto& engine = ormel::url::regex::default_engine();
     const auto first_regex = engine.compile(first.regex, {options.ignore_case});
     const auto second_regex = engine.compile(second.regex, {options.ignore_case});
     require(first_regex.has_value() == second_regex.has_value());
@@ -134,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_round_trip(pattern_text, input_text);
 
-    if (const auto compiled = ormel::regex::default_engine().compile(pattern_text, {options.ignore_case})) {
+    if (const auto compiled = ormel::url::regex::default_engine().compile(pattern_text, {options.ignore_case})) {
         const auto match = (*compiled)->match(input_text);
         if (match && match->has_value()) require((*match)->size() == (*compiled)->capture_count());
     }
-    (void)ormel::glob::matches(pattern_text, input_text);
+    (void)ormel::url::glob::matches(pattern_text, input_text);
     return 0;
 }

@@ -39,7 +39,7 @@ bool context_matches(const manifest::execution_context& context, const caller_or
 }
 
 bool any_glob_matches(std::span<const std::string> patterns, std::string_view label) {
-    return std::ranges::any_of(patterns, [label](const std::string& p) { return glob::matches(p, label); });
+    return std::ranges::any_of(patterns, [label](const std::string& p) { return url::glob::matches(p, label); });
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ormel::glob {
+namespace ormel::url::glob {
 namespace {
 
 // A decoded character: a code point, or a byte of an ill-formed sequence placed above the code
@@ -180,4 +180,4 @@ private:
 
 bool matches(std::string_view pattern, std::string_view label) { return matcher(decode(pattern), decode(label)).run(); }
 
-}  // namespace ormel::glob
+}  // namespace ormel::url::glob

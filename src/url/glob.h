@@ -11,9 +11,9 @@
 
 #include <string_view>
 
-namespace ormel::glob {
+namespace ormel::url::glob {
 
 /// Whether `label` as a whole matches the glob `pattern`.
 [[nodiscard]] bool matches(std::string_view pattern, std::string_view label);
 
-}  // namespace ormel::glob
+}  // namespace ormel::url::glob

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ormel::regex {
+namespace ormel::url::regex {
 
 /// Why a pattern did not compile or a match did not finish.
 struct regex_error {
@@ -91,4 +91,4 @@ void scan_capture_groups(std::basic_string_view<Char> pattern, OnGroup on_group)
     }
 }
 
-}  // namespace ormel::regex
+}  // namespace ormel::url::regex

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace ormel::regex {
+namespace ormel::url::regex {
 namespace {
 
 struct regex_closer {
@@ -112,4 +112,4 @@ const engine& default_engine() {
     return instance;
 }
 
-}  // namespace ormel::regex
+}  // namespace ormel::url::regex

@@ -16,7 +16,7 @@
 
 #include "regex_engine.h"
 
-namespace ormel::regex {
+namespace ormel::url::regex {
 
 /// An ECMAScript pattern rewritten for ICU.
 struct icu_translation {
@@ -55,4 +55,4 @@ private:
     icu_limits m_limits;
 };
 
-}  // namespace ormel::regex
+}  // namespace ormel::url::regex

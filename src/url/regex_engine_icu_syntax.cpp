@@ -18,7 +18,7 @@
 #include "code_points.h"
 #include "regex_engine_icu.h"
 
-namespace ormel::regex {
+namespace ormel::url::regex {
 namespace {
 
 constexpr int max_nesting = 128;
@@ -636,4 +636,4 @@ std::expected<icu_translation, regex_error> translate_to_icu(std::string_view pa
     return translator(std::move(code_points)).run();
 }
 
-}  // namespace ormel::regex
+}  // namespace ormel::url::regex

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace ormel {
+namespace ormel::host::gtk {
 
 template <typename T>
 class gobject_ptr {
@@ -47,4 +47,4 @@ private:
     T* m_ptr = nullptr;
 };
 
-}  // namespace ormel
+}  // namespace ormel::host::gtk

@@ -66,7 +66,7 @@ class glob_labels : public testing::TestWithParam<glob_case> {};
 
 TEST_P(glob_labels, matches_whole_label) {
     const auto& c = GetParam();
-    EXPECT_EQ(ormel::glob::matches(c.pattern, c.label), c.expected)
+    EXPECT_EQ(ormel::url::glob::matches(c.pattern, c.label), c.expected)
         << "pattern '" << c.pattern << "' label '" << c.label << "'";
 }
 
@@ -77,7 +77,7 @@ TEST_P(glob_labels, agrees_with_fnmatch) {
     const std::string pattern(c.pattern);
     const std::string label(c.label);
     const bool libc = fnmatch(pattern.c_str(), label.c_str(), 0) == 0;
-    EXPECT_EQ(ormel::glob::matches(c.pattern, c.label), libc)
+    EXPECT_EQ(ormel::url::glob::matches(c.pattern, c.label), libc)
         << "pattern '" << c.pattern << "' label '" << c.label << "'";
 }
 
@@ -96,7 +96,7 @@ class glob_unicode : public testing::TestWithParam<glob_case> {};
 
 TEST_P(glob_unicode, matches_code_points_not_bytes) {
     const auto& c = GetParam();
-    EXPECT_EQ(ormel::glob::matches(c.pattern, c.label), c.expected);
+    EXPECT_EQ(ormel::url::glob::matches(c.pattern, c.label), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, glob_unicode, testing::ValuesIn(unicode_cases), row_name);

@@ -11,8 +11,8 @@
 
 namespace {
 
-using ormel::regex::regex_error;
 using ormel::test_support::row_name;
+using ormel::url::regex::regex_error;
 
 struct match_case {
     std::string_view name;
@@ -76,7 +76,7 @@ class regex_semantics : public testing::TestWithParam<match_case> {};
 
 TEST_P(regex_semantics, matches_as_ecmascript) {
     const auto& c = GetParam();
-    const auto compiled = ormel::regex::default_engine().compile(c.pattern, {c.ignore_case});
+    const auto compiled = ormel::url::regex::default_engine().compile(c.pattern, {c.ignore_case});
     ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
     const auto result = (*compiled)->match(c.input);
     ASSERT_TRUE(result.has_value()) << result.error().message;
@@ -136,7 +136,7 @@ constexpr error_case syntax_errors[] = {
 class regex_syntax : public testing::TestWithParam<error_case> {};
 
 TEST_P(regex_syntax, rejects) {
-    const auto compiled = ormel::regex::default_engine().compile(GetParam().pattern, {});
+    const auto compiled = ormel::url::regex::default_engine().compile(GetParam().pattern, {});
     ASSERT_FALSE(compiled.has_value());
     EXPECT_EQ(compiled.error().what, regex_error::kind::syntax);
 }
@@ -169,13 +169,13 @@ class regex_group_scan : public testing::TestWithParam<group_scan_case> {};
 
 TEST_P(regex_group_scan, finds_capture_groups_in_bytes_and_in_code_points) {
     std::vector<std::string> from_bytes;
-    ormel::regex::scan_capture_groups(GetParam().pattern,
-                                      [&](std::string_view name) { from_bytes.emplace_back(name); });
+    ormel::url::regex::scan_capture_groups(GetParam().pattern,
+                                           [&](std::string_view name) { from_bytes.emplace_back(name); });
     EXPECT_EQ(from_bytes, std::vector<std::string>(GetParam().groups.begin(), GetParam().groups.end()));
 
     const std::u32string wide(GetParam().pattern.begin(), GetParam().pattern.end());
     std::vector<std::string> from_code_points;
-    ormel::regex::scan_capture_groups(std::u32string_view(wide), [&](std::u32string_view name) {
+    ormel::url::regex::scan_capture_groups(std::u32string_view(wide), [&](std::u32string_view name) {
         from_code_points.emplace_back(name.begin(), name.end());
     });
     EXPECT_EQ(from_code_points, from_bytes);
@@ -184,7 +184,7 @@ TEST_P(regex_group_scan, finds_capture_groups_in_bytes_and_in_code_points) {
 INSTANTIATE_TEST_SUITE_P(table, regex_group_scan, testing::ValuesIn(group_scan_cases), row_name);
 
 TEST(regex_engine, reports_groups_in_source_order_with_unmatched_ones_empty) {
-    const auto compiled = ormel::regex::default_engine().compile("(a)(?<n>x)?(?:y)(z)", {});
+    const auto compiled = ormel::url::regex::default_engine().compile("(a)(?<n>x)?(?:y)(z)", {});
     ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
     EXPECT_EQ((*compiled)->capture_count(), 3U);
     const auto result = (*compiled)->match("ayz");
@@ -221,7 +221,7 @@ class regex_empty_repetition : public testing::TestWithParam<empty_repetition_ca
 
 TEST_P(regex_empty_repetition, leaves_group_as_ecmascript_does) {
     const auto& c = GetParam();
-    const auto compiled = ormel::regex::default_engine().compile(c.pattern, {});
+    const auto compiled = ormel::url::regex::default_engine().compile(c.pattern, {});
     ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
     const auto result = (*compiled)->match(c.input);
     ASSERT_TRUE(result.has_value() && result->has_value());
@@ -232,7 +232,7 @@ TEST_P(regex_empty_repetition, leaves_group_as_ecmascript_does) {
 INSTANTIATE_TEST_SUITE_P(table, regex_empty_repetition, testing::ValuesIn(empty_repetition_cases), row_name);
 
 TEST(regex_engine, group_views_are_byte_ranges_of_the_utf8_input) {
-    const auto compiled = ormel::regex::default_engine().compile("(.)(.+)", {});
+    const auto compiled = ormel::url::regex::default_engine().compile("(.)(.+)", {});
     ASSERT_TRUE(compiled.has_value());
     const std::string input = "\xC3\xA9t\xC3\xA9";
     const auto result = (*compiled)->match(input);
@@ -242,7 +242,7 @@ TEST(regex_engine, group_views_are_byte_ranges_of_the_utf8_input) {
 }
 
 TEST(regex_engine, pathological_backtracking_stops_at_the_work_limit) {
-    const auto compiled = ormel::regex::default_engine().compile("(a+)+b", {});
+    const auto compiled = ormel::url::regex::default_engine().compile("(a+)+b", {});
     ASSERT_TRUE(compiled.has_value());
     const auto result = (*compiled)->match(std::string(64, 'a') + "c");
     ASSERT_FALSE(result.has_value());
@@ -251,10 +251,10 @@ TEST(regex_engine, pathological_backtracking_stops_at_the_work_limit) {
 
 TEST(regex_engine, refuses_nesting_beyond_its_bound_instead_of_recursing) {
     const std::string deep = std::string(10000, '(') + std::string(10000, ')');
-    const auto compiled = ormel::regex::default_engine().compile(deep, {});
+    const auto compiled = ormel::url::regex::default_engine().compile(deep, {});
     ASSERT_FALSE(compiled.has_value());
     const std::string classes = std::string(10000, '[') + std::string(10000, ']');
-    EXPECT_FALSE(ormel::regex::default_engine().compile(classes, {}).has_value());
+    EXPECT_FALSE(ormel::url::regex::default_engine().compile(classes, {}).has_value());
 }
 
 TEST(regex_engine, reference_to_unset_group_matches_empty) {
@@ -262,7 +262,7 @@ TEST(regex_engine, reference_to_unset_group_matches_empty) {
     // ICU fails it. No URL Pattern component generates back-references, so the difference only
     // reaches hand-written regexp groups that use them.
     GTEST_SKIP() << "ICU fails back-references to unset groups; ECMAScript matches them empty";
-    const auto compiled = ormel::regex::default_engine().compile("\\k<x>(?<x>a)", {});
+    const auto compiled = ormel::url::regex::default_engine().compile("\\k<x>(?<x>a)", {});
     ASSERT_TRUE(compiled.has_value());
     const auto result = (*compiled)->match("a");
     ASSERT_TRUE(result.has_value());
@@ -270,7 +270,7 @@ TEST(regex_engine, reference_to_unset_group_matches_empty) {
 }
 
 TEST(regex_engine, rejects_ill_formed_utf8_pattern) {
-    EXPECT_FALSE(ormel::regex::default_engine().compile("a\xFF", {}).has_value());
+    EXPECT_FALSE(ormel::url::regex::default_engine().compile("a\xFF", {}).has_value());
 }
 
 }  // namespace

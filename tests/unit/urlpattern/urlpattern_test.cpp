@@ -248,17 +248,18 @@ TEST(url_pattern, ill_formed_utf8_neither_crashes_nor_matches_what_it_should_not
 }
 
 // The engine is a parameter: construction compiles through the engine it is given.
-class counting_engine final : public ormel::regex::engine {
+class counting_engine final : public ormel::url::regex::engine {
 public:
     mutable std::atomic<int> compiled{0};
-    [[nodiscard]] std::expected<std::unique_ptr<const ormel::regex::compiled_regex>, ormel::regex::regex_error> compile(
-        std::string_view pattern, ormel::regex::regex_flags flags) const override {
+    [[nodiscard]] std::expected<std::unique_ptr<const ormel::url::regex::compiled_regex>,
+                                ormel::url::regex::regex_error>
+    compile(std::string_view pattern, ormel::url::regex::regex_flags flags) const override {
         ++compiled;
         return m_inner.compile(pattern, flags);
     }
 
 private:
-    ormel::regex::icu_engine m_inner;
+    ormel::url::regex::icu_engine m_inner;
 };
 
 TEST(url_pattern, compiles_every_component_with_the_given_engine) {
