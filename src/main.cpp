@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/gtk/catalogue.h"
 #include "host/gtk/gtk_host.h"
 #include "manifest/manifest.h"
 #include "policy/command_line.h"
@@ -45,7 +46,7 @@ namespace {
             text = policy::version_text(settings.identity.product_name, settings.identity.version);
             break;
         }
-        case policy::start_request::print_usage: text = policy::usage_text(); break;
+        case policy::start_request::print_usage: text = policy::usage_text(&host::gtk::translate); break;
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

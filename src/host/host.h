@@ -24,6 +24,15 @@
 
 namespace ormel::host {
 
+/// The user's languages, most wanted first, as the session names them: what the page's text is
+/// checked against (dictionary names, "fr_FR") and what pages are told the user reads (language
+/// tags, "fr-FR").
+struct session_languages {
+    std::vector<std::string> dictionaries;
+    std::vector<std::string> tags;
+    friend bool operator==(const session_languages&, const session_languages&) = default;
+};
+
 /// A size in logical (device-independent) units.
 struct size {
     int width = 0;
@@ -444,6 +453,15 @@ public:
 
     /// How the desktop writes `combination` beside a menu item ("<Primary>q" for GTK's notation).
     [[nodiscard]] virtual std::string accelerator_text(const menu::shortcut& combination) const = 0;
+
+    /// `source`, a text the core marked as translatable, in the session's language: the
+    /// platform's catalogue of the program's texts, or `source` itself where it has none.
+    [[nodiscard]] virtual std::string translate(std::string_view source) const { return std::string(source); }
+
+    /// Checks the spelling of what the user types into pages against `languages.dictionaries`
+    /// (those the desktop has no dictionary for are left out) and tells every page
+    /// `languages.tags` as the user's languages. Called before the first window is made.
+    virtual void set_languages(const session_languages& languages) { static_cast<void>(languages); }
 };
 
 }  // namespace ormel::host

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "support/translation.h"
 #include "url/utf8.h"
 
 namespace ormel::menu {
@@ -13,23 +14,24 @@ constexpr shortcut primary(std::string_view key) { return {modifier::primary, ke
 
 // One row per kind, in the order of `item_kind`, so that `info` can index it directly.
 constexpr std::array<kind_info, 16> kinds{{
-    {item_kind::about, "About", true, std::nullopt, action::show_about},
-    {item_kind::services, "Services", false, std::nullopt, action::show_services},
-    {item_kind::hide, "Hide", true, primary("h"), action::hide_application},
-    {item_kind::hide_others, "Hide Others", false, shortcut{modifier::alt | modifier::primary, "h"},
-     action::hide_other_applications},
-    {item_kind::quit, "Quit", true, primary("q"), action::quit},
-    {item_kind::close_window, "C&lose Window", false, primary("w"), action::close_window},
-    {item_kind::undo, "Undo", false, primary("z"), action::undo},
-    {item_kind::redo, "Redo", false, shortcut{modifier::shift | modifier::primary, "z"}, action::redo},
-    {item_kind::cut, "Cu&t", false, primary("x"), action::cut},
-    {item_kind::copy, "&Copy", false, primary("c"), action::copy},
-    {item_kind::paste, "&Paste", false, primary("v"), action::paste},
-    {item_kind::select_all, "Select &All", false, primary("a"), action::select_all},
-    {item_kind::fullscreen, "Toggle Full Screen", false, shortcut{modifier::control | modifier::primary, "f"},
-     action::toggle_full_screen},
-    {item_kind::minimize, "&Minimize", false, primary("m"), action::minimize},
-    {item_kind::maximize, "Zoom", false, std::nullopt, action::zoom},
+    {item_kind::about, support::translatable("About"), true, std::nullopt, action::show_about},
+    {item_kind::services, support::translatable("Services"), false, std::nullopt, action::show_services},
+    {item_kind::hide, support::translatable("Hide"), true, primary("h"), action::hide_application},
+    {item_kind::hide_others, support::translatable("Hide Others"), false,
+     shortcut{modifier::alt | modifier::primary, "h"}, action::hide_other_applications},
+    {item_kind::quit, support::translatable("Quit"), true, primary("q"), action::quit},
+    {item_kind::close_window, support::translatable("C&lose Window"), false, primary("w"), action::close_window},
+    {item_kind::undo, support::translatable("Undo"), false, primary("z"), action::undo},
+    {item_kind::redo, support::translatable("Redo"), false, shortcut{modifier::shift | modifier::primary, "z"},
+     action::redo},
+    {item_kind::cut, support::translatable("Cu&t"), false, primary("x"), action::cut},
+    {item_kind::copy, support::translatable("&Copy"), false, primary("c"), action::copy},
+    {item_kind::paste, support::translatable("&Paste"), false, primary("v"), action::paste},
+    {item_kind::select_all, support::translatable("Select &All"), false, primary("a"), action::select_all},
+    {item_kind::fullscreen, support::translatable("Toggle Full Screen"), false,
+     shortcut{modifier::control | modifier::primary, "f"}, action::toggle_full_screen},
+    {item_kind::minimize, support::translatable("&Minimize"), false, primary("m"), action::minimize},
+    {item_kind::maximize, support::translatable("Zoom"), false, std::nullopt, action::zoom},
     {item_kind::separator, "", false, std::nullopt, std::nullopt},
 }};
 
@@ -52,11 +54,11 @@ struct submenu_layout {
 // The menu bar, left to right.
 const std::array<submenu_layout, 6> layout{{
     {"", std::nullopt, {about, separator, services, separator, hide, hide_others, separator, quit}},
-    {"File", std::nullopt, {close_window}},
-    {"Edit", std::nullopt, {undo, redo, separator, cut, copy, paste, select_all}},
-    {"View", std::nullopt, {fullscreen}},
-    {"Window", window_menu_id, {minimize, maximize, separator, close_window}},
-    {"Help", help_menu_id, {}},
+    {support::translatable("File"), std::nullopt, {close_window}},
+    {support::translatable("Edit"), std::nullopt, {undo, redo, separator, cut, copy, paste, select_all}},
+    {support::translatable("View"), std::nullopt, {fullscreen}},
+    {support::translatable("Window"), window_menu_id, {minimize, maximize, separator, close_window}},
+    {support::translatable("Help"), help_menu_id, {}},
 }};
 
 // Every text the menu shows ends up in a toolkit label, which takes UTF-8 without NUL bytes;
@@ -66,15 +68,16 @@ const std::array<submenu_layout, 6> layout{{
     return std::unexpected(support::error{std::string(what) + " is not valid UTF-8 text"});
 }
 
-[[nodiscard]] item make_item(item_kind kind, std::string_view application_name) {
+[[nodiscard]] item make_item(item_kind kind, const menu_source& source) {
     const kind_info& row = info(kind);
     item result;
     result.kind = kind;
     if (kind == separator) return result;
-    result.title = strip_mnemonics(row.default_title);
-    if (row.appends_application_name && !application_name.empty()) {
+    // The mnemonic markers go after the translation: a translation places its own.
+    result.title = strip_mnemonics(source.translate(row.default_title));
+    if (row.appends_application_name && !source.application_name.empty()) {
         result.title += ' ';
-        result.title += application_name;
+        result.title += source.application_name;
     }
     result.accelerator = row.standard_shortcut;
     result.action = row.action;
@@ -122,10 +125,11 @@ std::expected<menu_bar, support::error> build_default_menu(const menu_source& so
     bar.submenus.reserve(layout.size());
     for (const submenu_layout& row : layout) {
         submenu& menu = bar.submenus.emplace_back();
-        menu.title = row.title.empty() ? std::string(source.product_name) : std::string(row.title);
+        menu.title =
+            row.title.empty() ? std::string(source.product_name) : strip_mnemonics(source.translate(row.title));
         if (row.id) menu.id = std::string(*row.id);
         menu.items.reserve(row.items.size());
-        for (item_kind kind : row.items) menu.items.push_back(make_item(kind, source.application_name));
+        for (item_kind kind : row.items) menu.items.push_back(make_item(kind, source));
     }
 
     bar.about.name = std::string(source.product_name);

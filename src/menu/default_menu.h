@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "support/error.h"
+#include "support/translation.h"
 
 namespace ormel::menu {
 
@@ -42,6 +43,8 @@ struct menu_source {
     /// The manifest's rights notice and publisher, when it has them.
     std::optional<std::string_view> rights;
     std::optional<std::string_view> publisher;
+    /// The menu's own words (the submenus' and items' titles) in the session's language.
+    support::translator translate = support::as_written;
 };
 
 /// Builds the default menu bar: the product's submenu, File, Edit, View, Window and Help, with

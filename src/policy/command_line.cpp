@@ -1,8 +1,17 @@
 #include "policy/command_line.h"
 
-#include "policy/texts.h"
-
 namespace ormel::policy {
+namespace {
+
+// The usage line stays in English where a refusal quotes it: what scripts and logs match.
+constexpr std::string_view usage_line = support::translatable("Usage: ormel-desktop [--version | --help]");
+constexpr std::string_view description = support::translatable(
+    "Opens the Ormel Coaching web application in a window of its own; links to other sites, mailto:\n"
+    "and tel: addresses go to the desktop's default handlers. ORMEL_APP_URL, when set to an http or\n"
+    "https address, replaces the built-in address of the application. --version prints the version,\n"
+    "--help this text; any other option or argument is refused.");
+
+}  // namespace
 
 command_line read_command_line(std::span<const std::string_view> arguments) {
     command_line read;
@@ -33,15 +42,17 @@ std::string version_text(std::string_view product_name, std::string_view version
     return text;
 }
 
-std::string_view usage_text() noexcept { return texts::usage; }
+std::string usage_text(const support::translator& translate) {
+    return translate(usage_line) + '\n' + translate(description) + '\n';
+}
 
 std::string refusal_text(std::string_view argument) {
     std::string text = "ormel-desktop: ";
     text += argument.starts_with('-') && argument != "-" ? "unknown option " : "unexpected argument ";
     text += argument;
     text += '\n';
-    const std::string_view usage = usage_text();
-    text += usage.substr(0, usage.find('\n') + 1);
+    text += usage_line;
+    text += '\n';
     return text;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/translation.h"
+
 namespace ormel::policy {
 
 /// What a start asks for.
@@ -32,8 +34,9 @@ struct command_line {
 /// The line `--version` prints: the product name and the version, "Ormel 0.1.1", with a newline.
 [[nodiscard]] std::string version_text(std::string_view product_name, std::string_view version);
 
-/// The paragraph `--help` prints: what the program does and the variable that changes it.
-[[nodiscard]] std::string_view usage_text() noexcept;
+/// The paragraph `--help` prints, in the session's language through `translate`: the usage line,
+/// what the program does and the variable that changes it.
+[[nodiscard]] std::string usage_text(const support::translator& translate = support::as_written);
 
 /// The two lines a refused argument gets on standard error: which argument, and the usage line.
 [[nodiscard]] std::string refusal_text(std::string_view argument);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "opener/extension.h"
+#include "policy/session_languages.h"
 #include "program/main_window.h"
 #include "shell/stack_thread.h"
 #include "support/startup_trace.h"
@@ -13,6 +14,8 @@ namespace ormel::program {
 
 std::expected<int, support::error> start(host::host& platform, const url::url& start_url,
                                          const start_adjustments& adjust) {
+    // Before any window: the pages' spelling and the languages they are told follow the session.
+    platform.set_languages(policy::session_languages_from(support::process_environment));
     auto builder = shell::builder::create(bridge::system_entropy, adjust.os_name);
     if (!builder) return std::unexpected(std::move(builder.error()));
 

@@ -4,11 +4,12 @@
 
 #include "recovery/own_page_template.h"
 #include "support/placeholders.h"
+#include "support/translation.h"
 
 namespace ormel::recovery {
 namespace {
 
-// The words of one page; the program's own messages are French.
+// The words of one page, in English; each is shown through the session's translation.
 struct page_words {
     std::string_view title;
     std::string_view message;
@@ -16,9 +17,11 @@ struct page_words {
     std::string_view note;
 };
 
-constexpr std::string_view retry = "Réessayer";
+using support::translatable;
+
+constexpr std::string_view retry = translatable("Retry");
 constexpr std::string_view retries_by_itself =
-    "Un nouvel essai a lieu de lui-même dès que le réseau revient, et régulièrement d'ici là.";
+    translatable("The page is tried again by itself as soon as the network is back, and regularly until then.");
 
 struct failure_row {
     load_failure cause;
@@ -29,28 +32,33 @@ struct failure_row {
 constexpr std::array<failure_row, 4> failures{{
     {load_failure::no_network,
      "no network",
-     {"Pas de connexion au réseau", "Cet ordinateur n'est relié à aucun réseau.", retry, retries_by_itself}},
+     {translatable("No Network Connection"), translatable("This computer is not connected to any network."), retry,
+      retries_by_itself}},
     {load_failure::host_not_found,
      "the server cannot be found",
-     {"Serveur introuvable", "Le nom du serveur ne correspond à aucune adresse connue.", retry, retries_by_itself}},
+     {translatable("Server Not Found"), translatable("The server's name matches no known address."), retry,
+      retries_by_itself}},
     {load_failure::no_answer,
      "the server does not answer",
-     {"Le serveur ne répond pas", "Le serveur n'a pas accepté la connexion.", retry, retries_by_itself}},
+     {translatable("The Server Is Not Answering"), translatable("The server did not accept the connection."), retry,
+      retries_by_itself}},
     // No way past it: the page is never shown over a connection whose server is not the one named.
     {load_failure::certificate,
      "a certificate problem",
-     {"Problème de certificat",
-      "Le certificat du serveur n'est pas valide : la connexion n'est pas sûre, la page n'est donc pas "
-      "chargée.",
-      retry, "Si le problème persiste, contactez le support d'Ormel Coaching."}},
+     {translatable("Certificate Problem"),
+      translatable("The server's certificate is not valid: the connection is not safe, so the page is not loaded."),
+      retry, translatable("If the problem persists, contact Ormel Coaching's support.")}},
 }};
 
 constexpr page_words stopped_words{
-    "La page a cessé de fonctionner",
-    "La page s'est arrêtée plusieurs fois de suite ; elle n'est plus rechargée automatiquement.",
-    "Recharger",
+    translatable("The Page Stopped Working"),
+    translatable("The page stopped several times in a row; it is no longer reloaded by itself."),
+    translatable("Reload"),
     "",
 };
+
+// Translators: the language tag of the language these texts are translated into ("fr").
+constexpr std::string_view page_language = translatable("en");
 
 [[nodiscard]] const failure_row& row_of(load_failure cause) {
     for (const auto& row : failures) {
@@ -59,17 +67,20 @@ constexpr page_words stopped_words{
     return failures.front();
 }
 
-[[nodiscard]] std::string fill(const page_words& words, std::string_view address) {
+[[nodiscard]] std::string fill(const page_words& words, std::string_view address,
+                               const support::translator& translate) {
     struct slot {
         std::string_view name;
         std::string value;
     };
-    const std::array<slot, 5> slots{{
-        {"__OWN_PAGE_title__", escape_html(words.title)},
-        {"__OWN_PAGE_message__", escape_html(words.message)},
+    const auto shown = [&translate](std::string_view text) { return text.empty() ? "" : escape_html(translate(text)); };
+    const std::array<slot, 6> slots{{
+        {"__OWN_PAGE_language__", shown(page_language)},
+        {"__OWN_PAGE_title__", shown(words.title)},
+        {"__OWN_PAGE_message__", shown(words.message)},
         {"__OWN_PAGE_address__", escape_html(address)},
-        {"__OWN_PAGE_button__", escape_html(words.button)},
-        {"__OWN_PAGE_note__", escape_html(words.note)},
+        {"__OWN_PAGE_button__", shown(words.button)},
+        {"__OWN_PAGE_note__", shown(words.note)},
     }};
     std::string page(pages::own_page);
     for (const auto& s : slots) page = support::fill_placeholder(page, s.name, s.value);
@@ -94,9 +105,13 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
-std::string stopped_page(std::string_view address) { return fill(stopped_words, address); }
+std::string stopped_page(std::string_view address, const support::translator& translate) {
+    return fill(stopped_words, address, translate);
+}
 
-std::string offline_page(load_failure cause, std::string_view address) { return fill(row_of(cause).words, address); }
+std::string offline_page(load_failure cause, std::string_view address, const support::translator& translate) {
+    return fill(row_of(cause).words, address, translate);
+}
 
 std::string_view cause_text(load_failure cause) { return row_of(cause).log_text; }
 

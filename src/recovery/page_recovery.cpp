@@ -16,7 +16,10 @@ namespace {
 }  // namespace
 
 page_recovery::page_recovery(host::host& platform, std::string webview, std::function<clock::time_point()> now)
-    : m_platform(platform), m_webview(std::move(webview)), m_now(std::move(now)) {}
+    : m_platform(platform),
+      m_webview(std::move(webview)),
+      m_now(std::move(now)),
+      m_translate([&platform](std::string_view text) { return platform.translate(text); }) {}
 
 page_recovery::~page_recovery() {
     if (m_reload_timer != 0) m_platform.cancel_timer(m_reload_timer);
@@ -54,7 +57,7 @@ void page_recovery::on_reload_due() {
                  address.c_str());
     cancel_retry();
     stop_probing();
-    show(stopped_page(address), address);
+    show(stopped_page(address, m_translate), address);
 }
 
 // ---- A page that cannot be reached ------------------------------------------------------------
@@ -73,7 +76,7 @@ void page_recovery::on_load_failed(const host::load_failure_report& report) {
     if (report.url != m_unreachable) m_last_attempt = m_now();
     m_unreachable = report.url;
     m_cause = cause;
-    show(offline_page(cause, m_unreachable), m_unreachable);
+    show(offline_page(cause, m_unreachable, m_translate), m_unreachable);
     start_probing(cause);
     // A certificate does not mend itself: only the user's Retry asks again.
     if (cause == load_failure::certificate) return;

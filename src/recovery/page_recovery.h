@@ -57,6 +57,8 @@ private:
     host::host& m_platform;
     std::string m_webview;
     std::function<clock::time_point()> m_now;
+    // The own pages' words in the session's language.
+    support::translator m_translate;
     crash_bound m_crashes;
     host::pending_id m_reload_timer = 0;
     host::pending_id m_retry_timer = 0;

@@ -8,7 +8,8 @@
 namespace ormel::shell {
 
 std::expected<menu::menu_bar, support::error> default_menu_for(const manifest::Manifest& manifest,
-                                                               std::string_view application_name) {
+                                                               std::string_view application_name,
+                                                               const support::translator& translate) {
     const manifest::PackageIdentity& package = manifest.package;
     const std::string version = package.version.to_string();
     const auto& bundle = manifest.settings.bundle;
@@ -17,7 +18,7 @@ std::expected<menu::menu_bar, support::error> default_menu_for(const manifest::M
         return std::string_view(*s);
     };
     return menu::build_default_menu(
-        {package.name, version, application_name, view(bundle.copyright), view(bundle.publisher)});
+        {package.name, version, application_name, view(bundle.copyright), view(bundle.publisher), translate});
 }
 
 }  // namespace ormel::shell

@@ -51,7 +51,8 @@ std::expected<std::unique_ptr<app>, support::error> builder::build(std::unique_p
                                        std::move(m_intercept), std::move(m_os_name));
     // The application gets the default menu: the program defines none of its own.
     const manifest::Manifest& m = built->manifest();
-    auto menu = default_menu_for(m, host.desktop_name());
+    auto menu =
+        default_menu_for(m, host.desktop_name(), [&host](std::string_view text) { return host.translate(text); });
     if (!menu) return std::unexpected(std::move(menu.error()));
     if (auto installed = host.install_menu(*menu); !installed) {
         return std::unexpected(std::move(installed.error()));

@@ -44,6 +44,7 @@ TREE = {
     "share/icons/hicolor/256x256/apps/" + APP_ID + ".png": DATA,
     "share/icons/hicolor/scalable/apps/" + APP_ID + ".svg": DATA,
     "share/man/man1/ormel-desktop.1.gz": DATA,
+    "share/locale/fr/LC_MESSAGES/ormel-desktop.mo": DATA,
     "share/doc/ormel-desktop/copyright": DATA,
     "share/doc/ormel-desktop/changelog.gz": DATA,
     "share/lintian/overrides/ormel-desktop": DATA,
@@ -142,6 +143,10 @@ def installed_tree(ctx):
                 if strip:
                     print("stripped %s: %d bytes" % (path, os.path.getsize(binary)))
                     e2e.check(os.path.getsize(binary) < 2 * MIB, "the stripped %s is 2 MiB or more" % path)
+            # The installed program finds its catalogues from its own folder, under any prefix.
+            env = {k: v for k, v in os.environ.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+            usage = run_ok([os.path.join(prefix, COMMAND), "--help"], env=dict(env, LANG="fr_FR.UTF-8"))
+            e2e.check(usage.startswith("Utilisation : ormel-desktop"), "--help under a French session: %r" % usage)
 
         # Each icon sits in a folder of application icons that the hicolor theme lists, at the
         # size the theme says that folder holds.
@@ -192,7 +197,8 @@ def installed_files_validate(ctx):
         with open(entry) as f:
             lines = f.read().splitlines()
         e2e.check("Comment=Desktop window for the Ormel Coaching web application" in lines, "the entry's Comment")
-        e2e.check("Comment[fr]=Enveloppe de bureau Ormel Coaching" in lines, "the entry's French Comment")
+        e2e.check("Comment[fr]=Fenêtre de bureau pour l’application web Ormel Coaching" in lines,
+                  "the entry's French Comment")
         # groff reports every problem it finds in the source.
         status, out, err = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
                                 os.path.join(prefix, "share/man/man1/ormel-desktop.1.gz")],
@@ -316,6 +322,8 @@ def package_fields_and_files(ctx):
         for needed in ("libgtk-4-1", "libwebkitgtk-6.0-4", "libglib2.0-0", "libc6", "libstdc++6"):
             e2e.check(needed in names, "Depends lacks %s: %s" % (needed, depends_line))
         e2e.check(not [n for n in names if n.endswith("-dev")], "Depends names a development package")
+        # The dictionaries the engine checks spelling with, in the program's languages.
+        e2e.check_equal(field("Recommends"), "hunspell-fr, hunspell-en-us", "Recommends")
         for name, op, version in depends:
             status, installed, _ = run(["dpkg-query", "--show", "--showformat=${Version}", name])
             e2e.check(status == 0 and installed, "dependency %s is not a package known here" % name)
@@ -348,9 +356,8 @@ def package_fields_and_files(ctx):
 
 
 # The tags lintian may only show as overridden, each with its reason in packaging/: the static
-# command always, the missing contact address while the maintainer has none, and the French of
-# the window's own pages, which lintian reads as English.
-OVERRIDDEN = {"statically-linked-binary", "spelling-error-in-binary"}
+# command always, and the missing contact address while the maintainer has none.
+OVERRIDDEN = {"statically-linked-binary"}
 OVERRIDDEN_WITHOUT_CONTACT = {"malformed-contact", "syntax-error-in-debian-changelog"}
 
 

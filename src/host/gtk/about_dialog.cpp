@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "host/gtk/catalogue.h"
 #include "host/gtk/gtk_host.h"
 #include "host/gtk/guarded.h"
 #include "menu/menu.h"
+#include "support/translation.h"
 
 namespace ormel::host::gtk {
 namespace {
@@ -54,7 +56,8 @@ void set_optional(GtkAboutDialog* dialog, void (*setter)(GtkAboutDialog*, const 
     }
     if (about.credits) {
         const char* credits[] = {about.credits->c_str(), nullptr};
-        gtk_about_dialog_add_credit_section(dialog, "Credits", credits);
+        const std::string section = translate(support::translatable("Credits"));
+        gtk_about_dialog_add_credit_section(dialog, section.c_str(), credits);
     }
     // The application's icon, the one its windows carry; GTK 4's panel shows none by itself.
     if (const char* icon = gtk_window_get_default_icon_name()) gtk_about_dialog_set_logo_icon_name(dialog, icon);

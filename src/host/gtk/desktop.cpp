@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "host/gtk/catalogue.h"
 #include "host/gtk/gobject_ptr.h"
+#include "support/placeholders.h"
+#include "support/translation.h"
 #include "url/code_points.h"
 
 namespace ormel::host::gtk {
@@ -51,18 +54,24 @@ constexpr std::size_t shown_address_bytes = 200;
     return std::string(target.substr(0, cut)) + "\u2026";
 }
 
+using support::translatable;
+
+// The user reads these in a notice: in the session's language.
 [[nodiscard]] std::unexpected<support::error> failure(std::string_view target, std::string_view why) {
-    return std::unexpected(support::error{"Cannot open \"" + shown_address(target) + "\": " + std::string(why)});
+    const std::string sentence = translate(translatable("Cannot open \"{address}\": {reason}"));
+    const std::string address = shown_address(target);
+    const support::placeholder_value slots[] = {{"{address}", address}, {"{reason}", why}};
+    return std::unexpected(support::error{support::fill_placeholders(sentence, slots)});
 }
 
 }  // namespace
 
 std::expected<void, support::error> open_with_default_handler(std::string_view target,
                                                               std::span<const std::string> withheld) {
-    if (!begins_with_scheme(target)) return failure(target, "not an absolute URL");
+    if (!begins_with_scheme(target)) return failure(target, translate(translatable("not an absolute URL")));
     // GIO wants a C string; a NUL inside would silently cut the address short.
     if (target.find('\0') != std::string_view::npos) {
-        return failure(target, "the address contains a NUL character");
+        return failure(target, translate(translatable("the address contains a NUL character")));
     }
     const std::string uri(target);
     // The default handler comes from the user's mimeapps.list (or the desktop portal inside a
@@ -75,10 +84,10 @@ std::expected<void, support::error> open_with_default_handler(std::string_view t
     // GIO's word for "nothing is set up for this scheme" says nothing a user could act on.
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
         const std::string_view scheme = target.substr(0, target.find(':'));
-        return std::unexpected(
-            ormel::support::error{"No application is set up to open " + std::string(scheme) + ": links"});
+        return std::unexpected(ormel::support::error{support::fill_placeholder(
+            translate(translatable("No application is set up to open {scheme}: links")), "{scheme}", scheme)});
     }
-    return failure(target, error ? error->message : "the default handler failed");
+    return failure(target, error ? std::string(error->message) : translate(translatable("the default handler failed")));
 }
 
 std::string desktop_name(std::string_view application_id) {

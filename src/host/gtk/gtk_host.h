@@ -7,7 +7,8 @@
 // whether it accepts a connection), web_view_input.cpp
 // (back/forward buttons, drags), file_chooser.cpp, notice.cpp, menu_bar.cpp, about_dialog.cpp,
 // appearance.cpp, uri_scheme.cpp (custom schemes), window_icon.cpp, window_reports.cpp (what a
-// window tells the core while open).
+// window tells the core while open), languages.cpp (spelling, the pages' languages, the
+// program's texts).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -130,6 +131,8 @@ public:
     void show_notice(std::string_view window, std::string_view text) override;
     [[nodiscard]] std::string desktop_name() const override;
     [[nodiscard]] std::string accelerator_text(const menu::shortcut& combination) const override;
+    [[nodiscard]] std::string translate(std::string_view source) const override;
+    void set_languages(const session_languages& languages) override;
 
     // For the adapter's own files (menu bar, web-view behaviours).
     [[nodiscard]] GtkApplication* application() const { return m_application.get(); }
@@ -142,6 +145,9 @@ public:
     /// The program's own web context, which every web view and custom scheme shares; made on
     /// first use.
     [[nodiscard]] WebKitWebContext* web_context();
+    /// Turns spell checking on in the session's languages, once; called when a view's first
+    /// page has finished loading.
+    void start_spell_checking();
     [[nodiscard]] view_entry* find_by_window(std::string_view window_label);
     [[nodiscard]] view_entry* find_by_webview(std::string_view webview_label);
     [[nodiscard]] view_entry* find_by_view(WebKitWebView* view);
@@ -162,6 +168,8 @@ private:
     static gboolean on_quit_signal(gpointer self);
     static gboolean drain_posted(gpointer self);
     static void finish_probe(GObject* client, GAsyncResult* result, gpointer data);
+    /// languages.cpp: tells the web context the session's languages, once both exist.
+    void tell_page_languages();
 
     std::string m_application_id;
     rendering_path::choice m_rendering;
@@ -172,6 +180,9 @@ private:
     std::vector<std::string> m_toolkit_arguments;
     gobject_ptr<GtkApplication> m_application;
     gobject_ptr<WebKitWebContext> m_context;
+    // The languages pages are told, and the session's dictionaries until spell checking starts.
+    std::optional<std::vector<std::string>> m_page_languages;
+    std::optional<std::vector<std::string>> m_spelling_dictionaries;
     gobject_ptr<WebKitNetworkSession> m_session;
     // The website data folder that cannot be used, with the reason: the session is ephemeral.
     std::optional<std::string> m_unusable_data_folder;
@@ -235,6 +246,9 @@ void attach_policy(view_entry& entry);
 /// handler is connected with the view's entry as its data, so that the window's
 /// disconnect-by-data removes it with the others.
 void attach_web_view_behaviours(gtk_host& host, view_entry& entry);
+
+/// languages.cpp: starts spell checking once `entry`'s view has finished loading its first page.
+void attach_spell_checking(view_entry& entry);
 
 /// desktop_notifications.cpp: sends a page's `notification` to the desktop's notification
 /// service, and hands the desktop's click on it and its closing to the engine. False when the

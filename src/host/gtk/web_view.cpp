@@ -99,7 +99,10 @@ std::optional<std::string> check_data_folders(std::string_view application_id) {
 }
 
 WebKitWebContext* gtk_host::web_context() {
-    if (!m_context) m_context = make_web_context();
+    if (!m_context) {
+        m_context = make_web_context();
+        tell_page_languages();
+    }
     return m_context.get();
 }
 

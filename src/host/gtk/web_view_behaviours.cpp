@@ -153,6 +153,7 @@ void attach_web_view_behaviours(gtk_host& host, view_entry& entry) {
     g_signal_connect(entry.view, "show-notification", G_CALLBACK(on_show_notification), &entry);
     attach_file_chooser(entry);
     attach_page_reports(entry);
+    attach_spell_checking(entry);
 }
 
 }  // namespace ormel::host::gtk

@@ -244,8 +244,12 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="ormel-e2e-")
         home = os.path.join(self.dir, "home")
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_", "ORMEL_APP_URL", "GDK_", "GTK_", "WEBKIT_"))}
+               if not k.startswith(("XDG_", "ORMEL_APP_URL", "GDK_", "GTK_", "WEBKIT_", "LC_"))
+               and k not in ("LANG", "LANGUAGE")}
         env.update({
+            # The program speaks the session's language: English here, whatever the machine's
+            # own locale, unless a scenario sets another.
+            "LANG": "C.UTF-8",
             "HOME": home,
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/gtk/catalogue.h"
 #include "host/gtk/gtk_host.h"
 #include "policy/start_url.h"
 #include "program/main_window.h"
@@ -304,6 +305,8 @@ private:
 }  // namespace
 
 int main() {
+    // The probe is not beside the program's catalogues: it names the build tree's.
+    host::gtk::open_catalogue(ORMEL_BUILD_LOCALE_DIR);
     auto start = policy::select_start_url(support::process_environment, "about:blank");
     if (!start) fail("ORMEL_APP_URL must name the page to load");
 

@@ -84,6 +84,21 @@ TEST(default_menu, has_the_six_submenus_in_order) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Ormel", "File", "Edit", "View", "Window", "Help"}));
 }
 
+// The menu's own words go through the translation with their mnemonic markers, which a
+// translation places itself; the product and application names do not.
+TEST(default_menu, its_own_words_are_translated_and_the_names_are_not) {
+    menu_source source{"Ormel", "0.1.1", "Ormel Desktop", std::nullopt, std::nullopt};
+    source.translate = [](std::string_view text) { return "[" + std::string(text) + "&]"; };
+    auto bar = build_default_menu(source);
+    ASSERT_TRUE(bar.has_value());
+    std::vector<std::string> titles;
+    for (const submenu& s : bar->submenus) titles.push_back(s.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Ormel", "[File]", "[Edit]", "[View]", "[Window]", "[Help]"}));
+    EXPECT_EQ(bar->submenus[0].items[0].title, "[About] Ormel Desktop");
+    EXPECT_EQ(bar->submenus[1].items[0].title, "[Close Window]");
+    EXPECT_EQ(bar->about.name, "Ormel");
+}
+
 TEST_P(default_menu_bar, submenu_matches_the_table) {
     const menu_bar bar = build("Ormel Desktop");
     const expected_submenu want = expected_bar().at(GetParam());

@@ -75,11 +75,18 @@ TEST(command_line_texts, version_is_name_space_version_and_one_newline) {
 }
 
 TEST(command_line_texts, usage_is_one_paragraph_that_names_the_variable) {
-    const std::string_view usage = ormel::policy::usage_text();
+    const std::string usage = ormel::policy::usage_text();
     EXPECT_TRUE(usage.starts_with("Usage: ormel-desktop"));
     EXPECT_NE(usage.find("ORMEL_APP_URL"), std::string_view::npos);
     EXPECT_TRUE(usage.ends_with("\n"));
     EXPECT_EQ(usage.find("\n\n"), std::string_view::npos) << "one paragraph, no blank line";
+}
+
+TEST(command_line_texts, usage_goes_through_the_translation) {
+    const auto shout = [](std::string_view source) { return "<" + std::string(source) + ">"; };
+    const std::string usage = ormel::policy::usage_text(shout);
+    EXPECT_TRUE(usage.starts_with("<Usage: ormel-desktop [--version | --help]>\n<Opens ")) << usage;
+    EXPECT_TRUE(usage.ends_with(">\n")) << usage;
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ TEST_P(offline_pages, name_the_cause_and_the_address_and_offer_retry) {
     const std::string page = recovery::offline_page(GetParam().cause, "https://app.example.test/plan?week=3");
     EXPECT_NE(page.find(std::string("<h1>") + GetParam().title + "</h1>"), std::string::npos) << page;
     EXPECT_NE(page.find(">https://app.example.test/plan?week=3</p>"), std::string::npos);
-    EXPECT_NE(page.find(">Réessayer</button>"), std::string::npos);
+    EXPECT_NE(page.find(">Retry</button>"), std::string::npos);
     EXPECT_EQ(page.find("__OWN_PAGE_"), std::string::npos) << "a placeholder is left";
-    EXPECT_EQ(page.find("de lui-même") != std::string::npos, GetParam().retries_by_itself);
+    EXPECT_EQ(page.find("tried again by itself") != std::string::npos, GetParam().retries_by_itself);
 }
 
 // The style rule of the class of the element whose text starts at `at`; empty when it has none.
@@ -52,7 +52,7 @@ TEST_P(offline_pages, break_the_address_anywhere_and_the_words_between_words) {
     const std::size_t address = page.find(">https://app.example.test/</p>") + 1;
     EXPECT_NE(rule_of_element_at(page, address).find("break-all"), std::string::npos);
     for (const char* breaking : {"break-all", "anywhere"}) {
-        for (const char* words : {"Le ", "Pas ", "Serveur ", "Cet ", "Un nouvel", "Si le"}) {
+        for (const char* words : {"The ", "This ", "If the"}) {
             const std::size_t at = page.find(std::string(">") + words);
             if (at == std::string::npos) continue;
             EXPECT_EQ(rule_of_element_at(page, at + 1).find(breaking), std::string::npos) << words;
@@ -62,24 +62,41 @@ TEST_P(offline_pages, break_the_address_anywhere_and_the_words_between_words) {
 
 INSTANTIATE_TEST_SUITE_P(
     causes, offline_pages,
-    testing::Values(offline_case{"no_network", load_failure::no_network, "Pas de connexion au réseau", true},
-                    offline_case{"host_not_found", load_failure::host_not_found, "Serveur introuvable", true},
-                    offline_case{"no_answer", load_failure::no_answer, "Le serveur ne répond pas", true},
-                    offline_case{"certificate", load_failure::certificate, "Problème de certificat", false}),
+    testing::Values(offline_case{"no_network", load_failure::no_network, "No Network Connection", true},
+                    offline_case{"host_not_found", load_failure::host_not_found, "Server Not Found", true},
+                    offline_case{"no_answer", load_failure::no_answer, "The Server Is Not Answering", true},
+                    offline_case{"certificate", load_failure::certificate, "Certificate Problem", false}),
     row_name);
 
 TEST(own_page, a_certificate_problem_offers_no_way_to_continue) {
     const std::string page = recovery::offline_page(load_failure::certificate, "https://app.example.test/");
-    for (const char* word : {"continuer", "Continuer", "ignorer", "Ignorer", "accepter", "Accepter"}) {
+    for (const char* word : {"continue", "Continue", "ignore", "Ignore", "accept", "Accept"}) {
         EXPECT_EQ(page.find(word), std::string::npos) << word;
     }
 }
 
 TEST(own_page, the_stopped_page_says_so_and_offers_reload) {
     const std::string page = recovery::stopped_page("https://app.example.test/");
-    EXPECT_NE(page.find("<h1>La page a cessé de fonctionner</h1>"), std::string::npos);
-    EXPECT_NE(page.find(">Recharger</button>"), std::string::npos);
+    EXPECT_NE(page.find("<h1>The Page Stopped Working</h1>"), std::string::npos);
+    EXPECT_NE(page.find(">Reload</button>"), std::string::npos);
     EXPECT_NE(page.find("data-address=\"https://app.example.test/\""), std::string::npos);
+}
+
+// Every word and the page's language go through the translation, escaped like the address; the
+// address itself is never translated.
+TEST(own_page, words_and_language_come_from_the_translation) {
+    const auto translate = [](std::string_view source) {
+        return source == "en" ? std::string("fr") : "«" + std::string(source) + "<>»";
+    };
+    for (const std::string& page : {recovery::offline_page(load_failure::no_answer, "https://a.test/", translate),
+                                    recovery::stopped_page("https://a.test/", translate)}) {
+        EXPECT_NE(page.find("<html lang=\"fr\">"), std::string::npos);
+        EXPECT_NE(page.find("<h1>«The "), std::string::npos) << page;
+        EXPECT_NE(page.find("&lt;&gt;»</button>"), std::string::npos) << page;
+        EXPECT_NE(page.find(">https://a.test/</p>"), std::string::npos);
+    }
+    EXPECT_NE(recovery::offline_page(load_failure::no_answer, "https://a.test/").find("<html lang=\"en\">"),
+              std::string::npos);
 }
 
 TEST(own_page, an_address_cannot_become_markup_or_script) {
