@@ -16,6 +16,7 @@ reading. --report-anyway prints the figures all the same, labelled as developmen
 
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -82,8 +83,9 @@ def wait_quiet(ours, seconds):
         time.sleep(1.0)
 
 
-def reading(root):
-    """Pss and private KiB per role of the tree under `root`, and the tree's total."""
+def reading(root, err_path=None):
+    """Pss and private KiB per role of the tree under `root`, and the tree's total; with
+    `err_path`, also the script heap the collector's log gives so far."""
     by_role = {}
     for pid in startup.tree(root):
         pss, private = startup.memory_kib([pid])
@@ -91,7 +93,36 @@ def reading(root):
         r[0] += pss
         r[1] += private
     total = [sum(v[0] for v in by_role.values()), sum(v[1] for v in by_role.values())]
-    return {"total": total, "roles": by_role, "load": os.getloadavg()[0]}
+    return {"total": total, "roles": by_role, "load": os.getloadavg()[0],
+            "script_heap": script_heap_kib(err_path) if err_path else None}
+
+
+# The engine's collector, told by JSC_logGC, writes where each collection starts, with its kind
+# ("START M 81082kb => FullCollection"), and where it ends with the heap's size after it
+# ("... => 102388kb, p=... END]"), per heap (one per script VM of each process). After a full
+# collection that size is what the page's script still holds; after an eden one it also counts
+# old garbage not yet collected.
+STARTED = re.compile(r"\[GC<(0x[0-9a-f]+)>: START .*=> (\w+)Collection")
+ENDED = re.compile(r"\[GC<(0x[0-9a-f]+)>: .*=> (\d+)kb, p=[^\]]*END\]")
+
+
+def script_heap_kib(err_path):
+    """The largest script heap, in KiB, after its last full collection so far, from the
+    collector's log in the run's standard error; None before the first (or with the log off)."""
+    kind = {}
+    last_full = {}
+    try:
+        with open(err_path, "r", errors="replace") as f:
+            for line in f:
+                m = STARTED.search(line)
+                if m:
+                    kind[m.group(1)] = m.group(2)
+                m = ENDED.search(line)
+                if m and kind.get(m.group(1)) == "Full":
+                    last_full[m.group(1)] = int(m.group(2))
+    except OSError:
+        return None
+    return max(last_full.values()) if last_full else None
 
 
 def mapping_kind(name):
@@ -149,7 +180,7 @@ def one_run(session, site, path, name, argv, env, run_id, args):
             left = spawned + at - time.monotonic()
             if left > 0:
                 time.sleep(left)
-            readings["%g s" % at] = reading(proc.pid)
+            readings["%g s" % at] = reading(proc.pid, err_path if args.script_heap else None)
             if at == args.at[-1]:
                 breakdown = web_breakdown(proc.pid)
             busy.update(foreign_engines(set(startup.tree(proc.pid))))
@@ -159,7 +190,7 @@ def one_run(session, site, path, name, argv, env, run_id, args):
                                 args.hour_timeout)
         hour_s = done["received_at"] - started
         time.sleep(args.after)
-        readings["hour"] = reading(proc.pid)
+        readings["hour"] = reading(proc.pid, err_path if args.script_heap else None)
         busy.update(foreign_engines(set(startup.tree(proc.pid))))
     finally:
         startup.stop(proc)
@@ -200,6 +231,12 @@ def report(args, commands, results, load_before, load_after, busy):
                 cells.append("%-24s" % ("%7.1f / %7.1f" % (mib(statistics.median(a for a, _ in v)),
                                                           mib(statistics.median(b for _, b in v)))))
             print("  %-12s %s" % (k, "".join(cells)))
+        heaps = [[r["readings"][p]["script_heap"] for r in rs] for p in points]
+        if any(h is not None for hs in heaps for h in hs):
+            print("  %-12s %s" % ("script heap", "".join(
+                "%-24s" % ("%7.1f" % mib(statistics.median(h for h in hs if h is not None))
+                           if any(h is not None for h in hs) else "-") for hs in heaps)))
+            print("  (script heap: the largest one after its last full collection, from the collector's log)")
         print("  web process by kind of mapping at %s, Pss / private:" % points[-2 if len(points) > 1 else 0])
         kinds = sorted({k for r in rs for k in r["breakdown"]})
         for k in sorted(kinds, key=lambda k: -statistics.median(r["breakdown"].get(k, [0, 0])[1] for r in rs)):
@@ -209,13 +246,17 @@ def report(args, commands, results, load_before, load_after, busy):
         first, last = points[-2] if len(points) > 1 else points[0], points[-1]
         growth = statistics.median(r["readings"][last]["total"][0] / r["readings"][first]["total"][0] for r in rs)
         print("  tree Pss growth %s -> %s, paired: %.3f" % (first, last, growth))
-    mine = [n for n, _, kind in commands if kind != "chromium"]
-    if "Chromium" in results:
-        print("\nratios paired by round (command / Chromium): Pss, private")
-        for name in mine:
+    # Each command against Chromium on the same page (the whole page, or the same variant).
+    chromium_runs = {n: n[len("Chromium"):] for n, _, kind in commands if kind == "chromium"}
+    mine = [(n, "Chromium" + suffix) for n, _, kind in commands if kind != "chromium"
+            for suffix in [n[n.index(" without "):] if " without " in n else ""]
+            if "Chromium" + suffix in chromium_runs]
+    if mine:
+        print("\nratios paired by round (command / Chromium on the same page): Pss, private")
+        for name, against in mine:
             cells = []
             for p in points:
-                pairs = list(zip(results[name], results["Chromium"]))
+                pairs = list(zip(results[name], results[against]))
                 pss = statistics.median(a["readings"][p]["total"][0] / b["readings"][p]["total"][0] for a, b in pairs)
                 priv = statistics.median(a["readings"][p]["total"][1] / b["readings"][p]["total"][1] for a, b in pairs)
                 cells.append("%-22s" % ("%s %.3f %.3f" % (p, pss, priv)))
@@ -233,17 +274,24 @@ def run_benchmark(args):
     chromium = None if args.no_chromium else startup.find_chromium(not args.no_install)
     if chromium:
         commands.append(("Chromium", lambda url, tmp: startup.chromium_argv(chromium, url, tmp), "chromium"))
-    results = {name: [] for name, _, _ in commands}
     busy = set()
     load_before = os.getloadavg()
     with e2e.Context(args.ormel, "").session() as s:
         site = s.serve()
-        path = page.add_to(site, e2e.REPORT_JS)
+        # The whole page, and each variant without some of its parts: every command runs on each.
+        pages = [("", page.add_to(site, e2e.REPORT_JS))]
+        for parts in args.without:
+            pages.append((" without " + "+".join(parts), page.add_to(site, e2e.REPORT_JS, parts)))
+        commands = [(name + suffix, make_argv, kind, path)
+                    for suffix, path in pages for name, make_argv, kind in commands]
+        results = {name: [] for name, _, _, _ in commands}
         for round_no in range(args.warmup + args.runs):
-            for name, make_argv, kind in commands:
-                run_id = "%s-%d" % (name, round_no)
+            for name, make_argv, kind, path in commands:
+                run_id = "%s-%d" % (name.replace(" ", "_").replace("+", "_"), round_no)
                 url = site.url("%s?run=%s" % (path, run_id))
                 env = {"ORMEL_APP_URL": url} if kind == "ormel" else {}
+                if args.script_heap and kind != "chromium":
+                    env["JSC_logGC"] = "1"
                 startup.settle()
                 others = wait_quiet(set(), args.wait_quiet)
                 if others and not args.report_anyway:
@@ -265,7 +313,7 @@ def run_benchmark(args):
                                               for p, x in r["readings"].items()),
                     r["hour_s"], "  (warm-up)" if warm else "", "  (other engines ran)" if r["busy"] else ""),
                     file=sys.stderr, flush=True)
-    report(args, commands, results, load_before, os.getloadavg(), busy)
+    report(args, [(n, m, k) for n, m, k, _ in commands], results, load_before, os.getloadavg(), busy)
 
 
 def main():
@@ -283,12 +331,21 @@ def main():
     p.add_argument("--at", type=float, action="append", help="seconds after spawn to read (default 10 and 60)")
     p.add_argument("--after", type=float, default=10.0, help="seconds after the hour to read")
     p.add_argument("--hour-timeout", type=float, default=600.0)
+    p.add_argument("--without", action="append", default=[], metavar="PARTS",
+                   help="also run every command on the page without these parts (comma-separated, of %s)"
+                   % ", ".join(page.PARTS))
+    p.add_argument("--script-heap", action="store_true",
+                   help="read the engine's script heap from its collector's log (JSC_logGC) at each reading")
     p.add_argument("--wait-quiet", type=float, default=0.0, metavar="SECONDS",
                    help="wait this long before each run for other engine processes to end")
     p.add_argument("--report-anyway", action="store_true",
                    help="report although other engine processes ran (development figures, never the figure)")
     args = p.parse_args()
     args.at = sorted(args.at or [10.0, 60.0])
+    args.without = [tuple(w.split(",")) for w in args.without]
+    for parts in args.without:
+        if set(parts) - set(page.PARTS):
+            p.error("--without takes parts of %s" % ", ".join(page.PARTS))
     args.ormel = os.path.abspath(args.ormel)
     if args.levers:
         args.levers = os.path.abspath(args.levers)

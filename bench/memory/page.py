@@ -57,7 +57,7 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Coaching</titl
 <style>body{margin:0;font:14px sans-serif} .row{display:flex;gap:4px;padding:1px 4px}
 .row:nth-child(odd){background:#f4f4fa} canvas{width:256px;height:192px;margin:2px}</style></head>
 <body><nav id="nav"></nav><main id="view"></main><section id="gallery"></section><section id="list"></section>
-<script src="/bundle.js"></script>
+<script src="%(bundle)s"></script>
 <script>
 const params = new URLSearchParams(location.search);
 const run = params.get('run');
@@ -165,15 +165,30 @@ addEventListener('load', async () => {
 </script></body></html>"""
 
 
-def add_to(site, report_js):
-    """Puts the page, its bundle and its images on `site`; returns the page's path."""
-    site.add_page("/bundle.js", bundle(), content_type="text/javascript")
+# The parts of the page a variant can leave out, to see what each holds.
+PARTS = ("bundle", "dom", "images", "reloads")
+
+
+def add_to(site, report_js, without=()):
+    """Puts the page, its bundle and its images on `site`, leaving out the parts named in `without`
+    (of PARTS); returns the page's path, /app for the whole page."""
+    unknown = set(without) - set(PARTS)
+    if unknown:
+        raise ValueError("no such part of the page: %s" % ", ".join(sorted(unknown)))
+    name = "".join("-without-" + part for part in PARTS if part in without)
+    bundle_path = "/bundle%s.js" % ("-empty" if "bundle" in without else "")
+    site.add_page(bundle_path, b"window.__modules = [];\n" if "bundle" in without else bundle(),
+                  content_type="text/javascript")
     for i in range(IMAGES):
         site.add_page("/image%d.png" % i, png(*IMAGE_SIZE, seed=i), content_type="image/png")
-    site.add_page("/go", "not yet", content_type="text/plain", status=404)
-    site.add_page("/app", PAGE % {"report": report_js, "elements": ELEMENTS, "images": IMAGES,
-                                  "routes": HOUR_ROUTES, "reloads": list(HOUR_RELOADS)})
-    return "/app"
+    stop_hour(site)
+    path = "/app" + name
+    site.add_page(path, PAGE % {"report": report_js, "bundle": bundle_path,
+                                "elements": 0 if "dom" in without else ELEMENTS,
+                                "images": 0 if "images" in without else IMAGES,
+                                "routes": HOUR_ROUTES,
+                                "reloads": [] if "reloads" in without else list(HOUR_RELOADS)})
+    return path
 
 
 def start_hour(site):
