@@ -375,21 +375,25 @@ def engine_store(session):
 # What others put in the session's runtime folder (sockets and records that last until the user's
 # session ends) while the window is open: the engine's sandbox writes a record for each process it
 # starts, named after the program's process id, and leaves it there; the engine's folder for its
-# D-Bus proxies' sockets stays, empty; the desktop's accessibility bus has its socket there.
-RUNTIME_ENTRIES = (
+# D-Bus proxies' sockets stays, empty; the desktop's accessibility bus has its socket there. And,
+# in the user's configuration, the spell checker's personal word lists, which every program of
+# the desktop that checks spelling shares, made once it loads a dictionary.
+OTHERS_ENTRIES = (
     r"runtime/\.flatpak/",
     r"runtime/\.flatpak/webkit-%(pid)d-\d+/",
     r"runtime/\.flatpak/webkit-%(pid)d-\d+/bwrapinfo\.json",
     r"runtime/webkitgtk/",
     r"runtime/at-spi/",
     r"runtime/at-spi/bus(_\d+)?",
+    r"home/\.config/enchant/",
+    r"home/\.config/enchant/[A-Za-z_]+\.(dic|exc)",
 )
 
 
 def written_elsewhere(session, app, written):
-    """The entries of `written` that are neither under the engine's store nor RUNTIME_ENTRIES."""
+    """The entries of `written` that are neither under the engine's store nor OTHERS_ENTRIES."""
     store = engine_store(session)
-    others = [re.compile(pattern % {"pid": app.pid}) for pattern in RUNTIME_ENTRIES]
+    others = [re.compile(pattern % {"pid": app.pid}) for pattern in OTHERS_ENTRIES]
     return [f for f in written
             if not f.startswith(store) and f not in store and not any(o.fullmatch(f) for o in others)]
 
