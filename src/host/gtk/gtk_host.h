@@ -235,7 +235,8 @@ void detach_window_reports(view_entry& entry);
 void attach_policy(view_entry& entry);
 
 /// web_view_behaviours.cpp: the web context every web view and custom scheme shares: the
-/// program's own, so that what is set on it holds for the program's views alone.
+/// program's own, with the web processes' memory-pressure settings (construct-only), so that
+/// what is set on it holds for the program's views alone.
 [[nodiscard]] gobject_ptr<WebKitWebContext> make_web_context();
 /// web_view_behaviours.cpp: the engine settings every web view is made with.
 [[nodiscard]] gobject_ptr<WebKitSettings> make_web_view_settings();

@@ -8,10 +8,19 @@
 namespace ormel::host::gtk {
 
 gobject_ptr<WebKitWebContext> make_web_context() {
-    // The web processes keep the engine's own memory-pressure settings: a lower limit was
-    // measured (bench/memory's README) and saved nothing reliably, while above its strict
-    // threshold the engine drops its compiled script and caches again at every check.
-    return gobject_ptr<WebKitWebContext>::adopt(webkit_web_context_new());
+    // A page kept open all day leaves garbage the engine's collector is slow to come back for,
+    // so the web process grows with every view built and dropped and every reload. The engine
+    // gives memory back above a third of this limit (caches it can rebuild) and above half of it
+    // (what it must recompute), checking every 30 s. A page the size of the hosted
+    // application's stays below both at rest, so only that growth pays; the process is never
+    // killed for its size (the kill threshold stays 0). bench/memory's README gives what the
+    // limit saves and what a lower one costs.
+    constexpr guint web_process_memory_limit_mib = 1200;
+    const std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> pressure(
+        webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), web_process_memory_limit_mib);
+    return gobject_ptr<WebKitWebContext>::adopt(
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(), nullptr)));
 }
 
 gobject_ptr<WebKitSettings> make_web_view_settings() {
