@@ -30,14 +30,13 @@ constexpr std::size_t max_value_bytes = 1024;
     const std::size_t underscore = entry.find('_');
     const std::string_view language = entry.substr(0, underscore);
     if (language.size() < 2 || language.size() > 3 || !letters(language)) return std::nullopt;
-    std::string name;
-    for (const char c : language) name += url::to_ascii_lower(c);
+    std::string name = url::to_ascii_lowercase(language);
     if (underscore == std::string_view::npos) return name;
     const std::string_view region = entry.substr(underscore + 1);
     const bool digits = std::ranges::all_of(region, [](char c) { return url::is_ascii_digit(c); });
     if (!(region.size() == 2 && letters(region)) && !(region.size() == 3 && digits)) return std::nullopt;
     name += '_';
-    for (const char c : region) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const char c : region) name += url::to_ascii_upper(c);
     return name;
 }
 

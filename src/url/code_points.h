@@ -31,6 +31,11 @@ template <code_unit C>
 [[nodiscard]] constexpr C to_ascii_lower(C c) {
     return is_ascii_upper_alpha(c) ? static_cast<C>(c - 'A' + 'a') : c;
 }
+/// `c` with an ASCII lower-case letter raised; anything else unchanged.
+template <code_unit C>
+[[nodiscard]] constexpr C to_ascii_upper(C c) {
+    return is_ascii_lower_alpha(c) ? static_cast<C>(c - 'a' + 'A') : c;
+}
 /// The value of a hexadecimal digit; only meaningful when `is_ascii_hex_digit(c)`.
 [[nodiscard]] constexpr int hex_value(code_unit auto c) {
     if (is_ascii_digit(c)) return static_cast<int>(c - '0');

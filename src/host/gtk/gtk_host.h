@@ -145,8 +145,8 @@ public:
     /// The program's own web context, which every web view and custom scheme shares; made on
     /// first use.
     [[nodiscard]] WebKitWebContext* web_context();
-    /// Turns spell checking on in the session's languages, once; called when a view's first
-    /// page has finished loading.
+    /// Turns spell checking on in the session's languages, once; called when the loop is idle
+    /// after a view's first page has loaded and been drawn.
     void start_spell_checking();
     [[nodiscard]] view_entry* find_by_window(std::string_view window_label);
     [[nodiscard]] view_entry* find_by_webview(std::string_view webview_label);
