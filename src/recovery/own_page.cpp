@@ -69,22 +69,19 @@ constexpr std::string_view page_language = translatable("en");
 
 [[nodiscard]] std::string fill(const page_words& words, std::string_view address,
                                const support::translator& translate) {
-    struct slot {
-        std::string_view name;
-        std::string value;
-    };
     const auto shown = [&translate](std::string_view text) { return text.empty() ? "" : escape_html(translate(text)); };
-    const std::array<slot, 6> slots{{
-        {"__OWN_PAGE_language__", shown(page_language)},
-        {"__OWN_PAGE_title__", shown(words.title)},
-        {"__OWN_PAGE_message__", shown(words.message)},
-        {"__OWN_PAGE_address__", escape_html(address)},
-        {"__OWN_PAGE_button__", shown(words.button)},
-        {"__OWN_PAGE_note__", shown(words.note)},
-    }};
-    std::string page(pages::own_page);
-    for (const auto& s : slots) page = support::fill_placeholder(page, s.name, s.value);
-    return page;
+    const std::string language = shown(page_language);
+    const std::string title = shown(words.title);
+    const std::string message = shown(words.message);
+    const std::string shown_address = escape_html(address);
+    const std::string button = shown(words.button);
+    const std::string note = shown(words.note);
+    // One pass: the address is the page's to choose, and a slot's name inside it stays as written.
+    const support::placeholder_value slots[] = {
+        {"__OWN_PAGE_language__", language},     {"__OWN_PAGE_title__", title},   {"__OWN_PAGE_message__", message},
+        {"__OWN_PAGE_address__", shown_address}, {"__OWN_PAGE_button__", button}, {"__OWN_PAGE_note__", note},
+    };
+    return support::fill_placeholders(pages::own_page, slots);
 }
 
 }  // namespace

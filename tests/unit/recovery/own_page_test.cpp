@@ -108,6 +108,16 @@ TEST(own_page, an_address_cannot_become_markup_or_script) {
               std::string::npos);
 }
 
+// The address is the page's to choose: one that names a slot of the page keeps its words, and
+// the slot after it is not filled into it.
+TEST(own_page, an_address_that_names_a_slot_stays_as_written) {
+    const std::string address = "https://a.test/__OWN_PAGE_button____OWN_PAGE_note__";
+    for (const std::string& page :
+         {recovery::stopped_page(address), recovery::offline_page(load_failure::no_answer, address)}) {
+        EXPECT_NE(page.find("data-address=\"" + address + "\""), std::string::npos) << page;
+    }
+}
+
 TEST(own_page, causes_have_plain_log_words) {
     EXPECT_EQ(recovery::cause_text(load_failure::no_answer), "the server does not answer");
     EXPECT_EQ(recovery::cause_text(load_failure::host_not_found), "the server cannot be found");
