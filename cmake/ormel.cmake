@@ -12,6 +12,24 @@ function(ormel_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# ormel_python_command(<name> <script> [<argument>...])
+#
+# Writes <name> into the current build folder: a shell command that runs <script>, a Python
+# script of the current source folder, with the arguments given (generator expressions such as
+# $<TARGET_FILE:...> allowed), then with its own.
+function(ormel_python_command name script)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(arguments "")
+  foreach(argument IN LISTS ARGN)
+    string(APPEND arguments " \"${argument}\"")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}" CONTENT
+"#!/bin/sh
+exec \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_SOURCE_DIR}/${script}\" \\
+ ${arguments} \"$@\"
+" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()
+
 # The warning set every target of ours builds with.
 function(ormel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
