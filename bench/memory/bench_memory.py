@@ -248,10 +248,10 @@ def report(args, commands, results, load_before, load_after, busy):
         growth = statistics.median(r["readings"][last]["total"][0] / r["readings"][first]["total"][0] for r in rs)
         print("  tree Pss growth %s -> %s, paired: %.3f" % (first, last, growth))
     # Each command against Chromium on the same page (the whole page, or the same variant).
-    chromium_runs = {n: n[len("Chromium"):] for n, _, kind in commands if kind == "chromium"}
-    mine = [(n, "Chromium" + suffix) for n, _, kind in commands if kind != "chromium"
-            for suffix in [n[n.index(" without "):] if " without " in n else ""]
-            if "Chromium" + suffix in chromium_runs]
+    def chromium_on_its_page(name):
+        return "Chromium" + (name[name.index(" without "):] if " without " in name else "")
+    mine = [(n, chromium_on_its_page(n)) for n, _, kind in commands
+            if kind != "chromium" and chromium_on_its_page(n) in results]
     if mine:
         print("\nratios paired by round (command / Chromium on the same page): Pss, private")
         for name, against in mine:
