@@ -23,6 +23,8 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>order</title>%
 RUNTIMES = {"libc.so.6", "libstdc++.so.6", "libgcc_s.so.1"}
 BINDING = re.compile(r"binding file (\S+) \[\d+\] to (\S+) \[\d+\]: normal symbol `([^']+)'")
 SCOPE = re.compile(r"object=(\S+) \[0\]\n\s*\d+:\s+scope 0: ([^\n]+)")
+# The spelling checker's providers, which the engine loads once the first page has been drawn.
+SPELLING_PROVIDERS = sorted({os.path.basename(p) for p in glob.glob("/usr/lib/*/enchant-2/*.so")})
 
 
 class Record:
@@ -47,6 +49,14 @@ def record_of(s, binary, tag):
     app = s.launch(app_url=site.url("/"), binary=binary,
                    env={"LD_DEBUG": "scopes,bindings", "LD_DEBUG_OUTPUT": prefix, "LD_BIND_NOW": "1"})
     site.wait_event("painted")
+    # Both runs end past the spelling checker's start, or one would load its providers and the
+    # other not. The providers are loaded in one go on the main thread, which only handles the
+    # stop after it.
+    def providers_loaded():
+        with open("/proc/%d/maps" % app.pid) as f:
+            mapped = {os.path.basename(line.split()[-1]) for line in f if "/enchant-2/" in line}
+        return mapped.issuperset(SPELLING_PROVIDERS)
+    e2e.wait_until(providers_loaded, what="the spelling checker's providers to be loaded (%s)" % tag)
     app.stop()
     files = glob.glob("%s.%d" % (prefix, app.pid))
     e2e.check(len(files) == 1, "the linker wrote its record for the program (%s)" % tag)
