@@ -188,13 +188,14 @@ def source_taken(source, said):
     return lambda: "action copy" in source.said()[said:]
 
 
-def drag_onto(s, source, points, before_release=lambda: None):
-    """Drags from the source onto the window at the first of `points` (screen positions), then
-    through the others, and drops at the last one once `before_release()` has returned; returns
-    the source's last word on the drag."""
+def drag_onto(s, source, points, entered=lambda: True, before_release=lambda: None):
+    """Drags from the source onto the window at the first of `points` (screen positions) until
+    the window has taken it and `entered()`, then through the others, and drops at the last one
+    once `before_release()` has returned; returns the source's last word on the drag."""
     at, said = start_drag(s, source)
     walk(s, at, points[0], 8)
-    hold_until(s, points[0], source_taken(source, said))
+    taken = source_taken(source, said)
+    hold_until(s, points[0], lambda: taken() and entered())
     at = points[0]
     for point in points[1:]:
         walk(s, at, point, 8)
@@ -292,6 +293,13 @@ def heard(site, after):
             if r.get("event") == "heard" and r["received_at"] > after]
 
 
+def enter_heard(site, after):
+    """The page has heard a drag enter since `after`. A drag of files enters once the window has
+    read them, at the drag's latest position, and the moves before that are not heard: so a drag
+    meant to be heard moving waits for its enter before it moves on."""
+    return lambda: any(name == "shell://drag-enter" for name, _ in heard(site, after))
+
+
 def wait_heard(site, name, after, match=lambda name, payload: True):
     """Waits until the page has heard `name` (with a payload that `match`es) since `after`;
     returns everything it heard since."""
@@ -364,7 +372,7 @@ def file_drag_is_heard_with_paths_and_position(ctx):
         at_plain = {"position": in_view(s, app, loaded, plain)}
         with drag_source(s, "files", *dropped) as source:
             # Let go once the shell has had the drag where it ends.
-            drag_onto(s, source, [zone, plain], lambda: wait_heard(
+            drag_onto(s, source, [zone, plain], entered=enter_heard(site, listening), before_release=lambda: wait_heard(
                 site, "shell://drag-over", listening, lambda name, payload: payload == at_plain))
         drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
         e2e.check_equal(len(drags), 1, "drags heard")
@@ -401,7 +409,7 @@ def files_read_after_their_drag_left_open_no_drag(ctx):
             held.answer()
         # The next drag is heard whole, and is the last one heard.
         with drag_source(s, "files", dropped) as source:
-            drag_onto(s, source, [plain])
+            drag_onto(s, source, [plain], entered=enter_heard(site, listening))
         drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
         last = drags[-1]
         e2e.check_equal((last[0][1]["paths"], last[-1][1]["paths"]), ([dropped], [dropped]),
