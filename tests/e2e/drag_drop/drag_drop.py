@@ -4,7 +4,10 @@ compositor's): from another program, and of an element of the page itself.
 The drag comes from ormel-e2e-drag-source (drag_source.c), a GTK window whose content is a drag
 source; the session's pointer holds the button and walks over to the program's web view. Between
 the steps the scenario waits on what the source says: the drag has begun (the pointer went past
-the toolkit's drag threshold), and the window under the pointer takes it. The program's toolkit
+the toolkit's drag threshold), and the window under the pointer takes it. A Wayland drag source
+hears of the action a window takes only when it changes, and its drag begins as a copy: so there
+the drag is first held over the source's own window until that takes it as a move, and the
+program's window taking it as a copy is then heard like under X. The program's toolkit
 judges the first position of a drag over its window at the window's top-left corner, on the menu
 bar, which takes nothing; only the next position is judged where the pointer is. A drag whose
 motions reach the window as a single position (a busy source merges them) is refused until the
@@ -88,22 +91,23 @@ class DragSource:
         with self._lock:
             return list(self._lines)
 
-    def wait_said(self, line, after=0):
-        """Waits until the source says `line`, later than its first `after` lines; returns how many
-        lines it had said by then."""
+    def wait_said(self, *lines, after=0):
+        """Waits until the source says one of `lines`, later than its first `after` lines; returns
+        how many lines it had said by then, the first such one last."""
         def heard():
             if self.proc.poll() is not None:
                 raise e2e.Failure("the drag source ended (status %s)" % self.proc.returncode)
-            lines = self.said()
-            return len(lines) if line in lines[after:] else None
-        return e2e.wait_until(heard, what=lambda: "the drag source to say %r (it said %r)" % (line, self.said()))
+            said = self.said()
+            return next((after + i + 1 for i, line in enumerate(said[after:]) if line in lines), None)
+        return e2e.wait_until(heard, what=lambda: "the drag source to say %s (it said %r)"
+                              % (" or ".join(map(repr, lines)), self.said()))
 
     def answer(self):
         """Hands the held files to whoever asked for them."""
         said = len(self.said())
         self.proc.stdin.write("answer\n")
         self.proc.stdin.flush()
-        self.wait_said("answered", said)
+        self.wait_said("answered", after=said)
 
     def window(self):
         return e2e.wait_until(lambda: next(iter(self.session.windows(self.proc.pid)), None),
@@ -149,7 +153,9 @@ def walk(s, start, end, steps):
 
 def start_drag(s, source):
     """Presses on the source's window and moves past the drag threshold until the drag has
-    begun; returns the pointer's position and the source's line count."""
+    begun, as anything but a copy: a drag that begins as one (Wayland's) is held over the
+    source's own window until that takes it as a move, so that the next window is heard taking
+    it as a copy. Returns the pointer's position and the source's line count."""
     x, y, width, height = s.geometry(source.window())
     press = (x + width // 2, y + height // 2)
     s.pointer_to(*press)
@@ -157,10 +163,13 @@ def start_drag(s, source):
     # Well past the threshold (8 pixels by default), in several motions as a hand makes them.
     moved = (press[0] + 24, press[1])
     walk(s, press, moved, 4)
-    return moved, source.wait_said("begin")
+    said = source.wait_said("begin copy", "begin none")
+    if source.said()[said - 1] == "begin copy":
+        hold_until(s, moved, lambda: "action move" in source.said()[said:], "the source's window to take its drag")
+    return moved, len(source.said())
 
 
-def hold_until(s, point, taken):
+def hold_until(s, point, taken, what="the window to take the drag"):
     """Keeps the dragging pointer moving at `point`, a pixel to and fro, until `taken()`, and
     leaves it at `point`."""
     nudges = itertools.cycle([(point[0] + 1, point[1]), point])
@@ -170,7 +179,7 @@ def hold_until(s, point, taken):
             return True
         s.pointer_to(*next(nudges))
         return False
-    e2e.wait_until(done, interval=0.1, what="the window to take the drag")
+    e2e.wait_until(done, interval=0.1, what=what)
     s.pointer_to(*point)
 
 
@@ -179,13 +188,14 @@ def source_taken(source, said):
     return lambda: "action copy" in source.said()[said:]
 
 
-def drag_onto(s, source, points, before_release=lambda: None):
-    """Drags from the source onto the window at the first of `points` (screen positions), then
-    through the others, and drops at the last one once `before_release()` has returned; returns
-    the source's last word on the drag."""
+def drag_onto(s, source, points, entered=lambda: True, before_release=lambda: None):
+    """Drags from the source onto the window at the first of `points` (screen positions) until
+    the window has taken it and `entered()`, then through the others, and drops at the last one
+    once `before_release()` has returned; returns the source's last word on the drag."""
     at, said = start_drag(s, source)
     walk(s, at, points[0], 8)
-    hold_until(s, points[0], source_taken(source, said))
+    taken = source_taken(source, said)
+    hold_until(s, points[0], lambda: taken() and entered())
     at = points[0]
     for point in points[1:]:
         walk(s, at, point, 8)
@@ -207,7 +217,7 @@ def drag_away(s, app, source, point):
     e2e.check(x >= 40, "no bare screen left of the window at %r" % ((x, y),))
     walk(s, point, (x // 2, y + height * 2 // 3), 8)
     s.pointer_button(1, False)
-    source.wait_said("end none", said)
+    source.wait_said("end none", after=said)
 
 
 def web_view_points(s, app):
@@ -283,6 +293,13 @@ def heard(site, after):
             if r.get("event") == "heard" and r["received_at"] > after]
 
 
+def enter_heard(site, after):
+    """The page has heard a drag enter since `after`. A drag of files enters once the window has
+    read them, at the drag's latest position, and the moves before that are not heard: so a drag
+    meant to be heard moving waits for its enter before it moves on."""
+    return lambda: any(name == "shell://drag-enter" for name, _ in heard(site, after))
+
+
 def wait_heard(site, name, after, match=lambda name, payload: True):
     """Waits until the page has heard `name` (with a payload that `match`es) since `after`;
     returns everything it heard since."""
@@ -355,7 +372,7 @@ def file_drag_is_heard_with_paths_and_position(ctx):
         at_plain = {"position": in_view(s, app, loaded, plain)}
         with drag_source(s, "files", *dropped) as source:
             # Let go once the shell has had the drag where it ends.
-            drag_onto(s, source, [zone, plain], lambda: wait_heard(
+            drag_onto(s, source, [zone, plain], entered=enter_heard(site, listening), before_release=lambda: wait_heard(
                 site, "shell://drag-over", listening, lambda name, payload: payload == at_plain))
         drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
         e2e.check_equal(len(drags), 1, "drags heard")
@@ -392,7 +409,7 @@ def files_read_after_their_drag_left_open_no_drag(ctx):
             held.answer()
         # The next drag is heard whole, and is the last one heard.
         with drag_source(s, "files", dropped) as source:
-            drag_onto(s, source, [plain])
+            drag_onto(s, source, [plain], entered=enter_heard(site, listening))
         drags = drags_heard(wait_heard(site, "shell://drag-drop", listening))
         last = drags[-1]
         e2e.check_equal((last[0][1]["paths"], last[-1][1]["paths"]), ([dropped], [dropped]),

@@ -1,5 +1,5 @@
 /* A window that can be dragged from, as a file manager or a browser would drag onto another
- * program: the whole window is a GTK drag source offering copies of what its arguments name.
+ * program: the whole window is a GTK drag source offering what its arguments name.
  *
  *   ormel-e2e-drag-source files PATH...   the local files (text/uri-list of file URIs)
  *   ormel-e2e-drag-source held PATH...    the same, but a target that asks for them gets them
@@ -7,12 +7,20 @@
  *   ormel-e2e-drag-source link URI        a link (text/uri-list, and the address as text)
  *   ormel-e2e-drag-source text TEXT       plain text
  *
- * It tells on standard output, one line each, how the drag goes, so that whoever drives the
- * pointer can wait on it: "begin" once the drag has started, "action copy" (or "action none")
- * whenever what the target under the pointer takes changes to a copy (or to nothing), then
- * "end copy" for a drop the target took, or "cancel" and "end none" for one it did not; when
- * held, "asked" for each request of the files and "answered" once they are all written. It ends
- * when its window closes or its standard input does. */
+ * The drag offers a copy or a move, as a file manager's does. It tells on standard output, one
+ * line each, how the drag goes, so that whoever drives the pointer can wait on it: "begin copy"
+ * (or "begin none") once the drag has started, with the action it starts with; "action copy" (or
+ * "action move", "action none") whenever what the target under the pointer takes changes to a
+ * copy (or to a move, to nothing); then "end copy" for a drop the target took, or "cancel" and
+ * "end none" for one it did not; when held, "asked" for each request of the files and "answered"
+ * once they are all written. It ends when its window closes or its standard input does.
+ *
+ * A Wayland drag source hears of the target's action only when it changes, and GTK starts a
+ * Wayland drag as a copy (an X one as nothing): a window that takes it as a copy then changes
+ * nothing the source can tell. So the source's own window takes its drag as a move (it never
+ * lets it drop there), and a drag first held over it until it says "action move" is heard
+ * being taken as a copy by the next window. Under X the window does not take its own drag, and
+ * a drag that begins as nothing needs no such start. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -20,6 +28,7 @@
 static char** items;
 static int item_count;
 static const char* mode;
+static gboolean cancelled;
 
 static void say(const char* line) {
     fputs(line, stdout);
@@ -28,7 +37,7 @@ static void say(const char* line) {
 }
 
 static const char* action_name(GdkDragAction action) {
-    return action == GDK_ACTION_COPY ? "copy" : action == 0 ? "none" : "other";
+    return action == GDK_ACTION_COPY ? "copy" : action == GDK_ACTION_MOVE ? "move" : action == 0 ? "none" : "other";
 }
 
 static GdkContentProvider* offer_files(void) {
@@ -153,7 +162,10 @@ static void on_drag_begin(GtkDragSource* source, GdkDrag* drag, gpointer data) {
     (void)source;
     (void)data;
     g_signal_connect(drag, "notify::selected-action", G_CALLBACK(on_selected_action), NULL);
-    say("begin");
+    cancelled = FALSE;
+    char line[32];
+    snprintf(line, sizeof line, "begin %s", action_name(gdk_drag_get_selected_action(drag)));
+    say(line);
 }
 
 static gboolean on_drag_cancel(GtkDragSource* source, GdkDrag* drag, GdkDragCancelReason reason, gpointer data) {
@@ -161,6 +173,8 @@ static gboolean on_drag_cancel(GtkDragSource* source, GdkDrag* drag, GdkDragCanc
     (void)drag;
     (void)reason;
     (void)data;
+    // A Wayland drag keeps the last action a target took, also when it is dropped where nothing takes it.
+    cancelled = TRUE;
     say("cancel");
     return FALSE;
 }
@@ -170,8 +184,26 @@ static void on_drag_end(GtkDragSource* source, GdkDrag* drag, gboolean delete_da
     (void)delete_data;
     (void)data;
     char line[32];
-    snprintf(line, sizeof line, "end %s", action_name(gdk_drag_get_selected_action(drag)));
+    snprintf(line, sizeof line, "end %s", action_name(cancelled ? 0 : gdk_drag_get_selected_action(drag)));
     say(line);
+}
+
+/* ---- the window's own drop target: it takes the drag as a move, and has no drop ---- */
+
+static gboolean on_own_accept(GtkDropTargetAsync* target, GdkDrop* drop, gpointer data) {
+    (void)target;
+    (void)drop;
+    (void)data;
+    return TRUE;
+}
+
+static GdkDragAction on_own_position(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data) {
+    (void)target;
+    (void)drop;
+    (void)x;
+    (void)y;
+    (void)data;
+    return GDK_ACTION_MOVE;
 }
 
 static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer loop) {
@@ -208,12 +240,17 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), 240, 240);
     GtkWidget* label = gtk_label_new(mode);
     GtkDragSource* source = gtk_drag_source_new();
-    gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
+    gtk_drag_source_set_actions(source, GDK_ACTION_COPY | GDK_ACTION_MOVE);
     g_signal_connect(source, "prepare", G_CALLBACK(on_prepare), NULL);
     g_signal_connect(source, "drag-begin", G_CALLBACK(on_drag_begin), NULL);
     g_signal_connect(source, "drag-cancel", G_CALLBACK(on_drag_cancel), NULL);
     g_signal_connect(source, "drag-end", G_CALLBACK(on_drag_end), NULL);
     gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(source));
+    GtkDropTargetAsync* own = gtk_drop_target_async_new(NULL, GDK_ACTION_MOVE);
+    g_signal_connect(own, "accept", G_CALLBACK(on_own_accept), NULL);
+    g_signal_connect(own, "drag-enter", G_CALLBACK(on_own_position), NULL);
+    g_signal_connect(own, "drag-motion", G_CALLBACK(on_own_position), NULL);
+    gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(own));
     gtk_window_set_child(GTK_WINDOW(window), label);
     g_signal_connect(window, "close-request", G_CALLBACK(on_close), loop);
 

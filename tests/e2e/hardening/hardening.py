@@ -23,8 +23,7 @@ import navigation as nav  # noqa: E402
 
 FIRST_LOAD = nav.FIRST_LOAD
 SENTINEL = nav.SENTINEL
-# The background of the window's own pages (and of the placeholder page).
-OWN_PAGE = (0x0b, 0x0f, 0x16)
+shows_own_page = e2e.shows_own_page
 STOPPED_LINE = "the page stopped working"
 
 
@@ -38,10 +37,6 @@ def click_sentinel(session, app, recorder):
     """Clicks the sentinel button and returns what was handed out before it."""
     nav.click_page(session, app)
     return recorder.settled()
-
-
-def shows_own_page(session, window):
-    return session.pixel(window, 40, 40) == OWN_PAGE
 
 
 def wait_stderr(app, text, count=1):

@@ -149,6 +149,15 @@ def wait_asking(done, ask, timeout=PATIENCE, what="condition", every=1.0):
     return wait_until(answered, timeout, 0.05, what)
 
 
+# The background of the window's own pages (offline, stopped) and of the placeholder page.
+OWN_PAGE_BACKGROUND = (0x0b, 0x0f, 0x16)
+
+
+def shows_own_page(session, window):
+    """The window shows one of its own pages: their background fills it."""
+    return session.pixel(window, 40, 40) == OWN_PAGE_BACKGROUND
+
+
 def centred_on_screen(geometry, tolerance=30):
     """The window at `geometry` (x, y, width, height) is centred on the screen to within
     `tolerance` pixels: under a window manager, its frame shifts the client a little."""
@@ -842,6 +851,12 @@ class WaylandSession(Session):
     def device_pixels(self, window, x, y, width, height, scale=None):
         """The output's pixels of the `width` x `height` logical pixels at `x`,`y` inside
         `window`: rows of (r, g, b), at the output's scale (or `scale`)."""
+        w, h, data = self.device_picture(window, x, y, width, height, scale)
+        return [[tuple(data[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
+
+    def device_picture(self, window, x, y, width, height, scale=None):
+        """As device_pixels, for a picture too large to hold as tuples: (its width and height in
+        device pixels, their bytes r, g, b row by row)."""
         # The headless output draws the pointer into its picture, where X leaves it out: it goes
         # to the layout's last pixel first, from where its image falls off the screen.
         self._send("move %d %d" % (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1))
@@ -854,9 +869,7 @@ class WaylandSession(Session):
         # A binary PPM: "P6", its width, height and largest value, one white space after each;
         # the pixels' first byte may itself be a white space.
         _, w, h, rest = done.stdout.split(maxsplit=3)
-        w, h = int(w), int(h)
-        data = rest[rest.index(b"255") + 4:]
-        return [[tuple(data[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
+        return int(w), int(h), rest[rest.index(b"255") + 4:]
 
     def screenshot(self, path):
         self.run(["grim", path])

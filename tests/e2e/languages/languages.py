@@ -25,8 +25,6 @@ SESSIONS = {
            "offline": ["The Server Is Not Answering", "The server did not accept the connection."]},
 }
 LOCALE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
-# The background of the window's own pages.
-OWN_PAGE = (0x0b, 0x0f, 0x16)
 
 
 def locale_env(language):
@@ -262,7 +260,7 @@ def offline_page_is_in_the_sessions_language(language):
             app = s.launch(app_url=site.url("/"), env=locale_env(language))
             window = app.window()
             # The own page's background fills the window once it shows.
-            e2e.wait_until(lambda: s.pixel(window, 40, 40) == OWN_PAGE, interval=0.2, what="the offline page")
+            e2e.wait_until(lambda: e2e.shows_own_page(s, window), interval=0.2, what="the offline page")
             # What the user reads on it, copied as a user would, then pasted into the page that
             # the window loads by itself once the server is back.
             s.key(window, "ctrl+a", "ctrl+c")

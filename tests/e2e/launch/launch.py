@@ -155,6 +155,50 @@ def scale_2_output_draws_sharp_at_the_same_size(ctx):
                        what=lambda: "the stripes in 200 device pixels, one black one white (they show %r)" % drawn())
 
 
+def sharp_steps(width, height, data):
+    """The sharp steps between neighbouring pixels of a picture in device pixels at scale 2 (its
+    `width`, `height` and bytes r, g, b), whose first pixel starts a logical pixel: how many lie
+    inside a logical pixel (between its two device pixels across or down), and how many from one
+    logical pixel to the next. A step is sharp when its green changes by more than half the
+    picture's range. A page drawn at scale 1 and enlarged has none inside: its logical pixels
+    come out of one colour (pixels repeated) or blended smoothly from their neighbours'
+    (interpolated). Tried on a scale-1 picture of the offline page enlarged by nearest, linear,
+    cubic and Lanczos interpolation: none inside with any, where the page drawn at scale 2 has
+    about as many inside as across."""
+    green = data[1::3]
+    half = (max(green) - min(green)) / 2
+    steps = [0, 0]  # inside a logical pixel, from one to the next
+    for y in range(height):
+        row = green[y * width:(y + 1) * width]
+        below = green[(y + 1) * width:(y + 2) * width] if y + 1 < height else None
+        for x in range(width):
+            if x + 1 < width and abs(row[x] - row[x + 1]) > half:
+                steps[x % 2] += 1
+            if below is not None and abs(row[x] - below[x]) > half:
+                steps[y % 2] += 1
+    return tuple(steps)
+
+
+def scale_2_own_page_draws_sharp(ctx):
+    with ctx.session(scale=2) as s:
+        site = s.serve()
+        site.take_down()
+        app, window = s.launch_window(site.url("/"))
+        e2e.wait_until(lambda: e2e.shows_own_page(s, window), interval=0.2, what="the offline page")
+        # The middle half of the page, where its heading, texts and button are, in device pixels:
+        # the edges of their letters fall between any two device pixels, as often inside a
+        # logical pixel as between two.
+        top = bar_height(s, window) + INNER[1] // 4
+        seen = []
+
+        def sharp():
+            inside, across = sharp_steps(*s.device_picture(window, 0, top, INNER[0], INNER[1] // 2))
+            seen[:] = [inside, across]
+            return inside * 3 >= inside + across > 1000
+        e2e.wait_until(sharp, interval=0.2, what=lambda: "the offline page's letters drawn in device pixels, "
+                       "a third or more of their sharp steps inside a logical pixel (inside, across: %r)" % seen)
+
+
 # ---- how it ends --------------------------------------------------------------------------------
 
 def close_ends_with_status_0(ctx):
@@ -249,6 +293,7 @@ SCENARIOS = {
     "window_centred_and_focused_under_window_manager": window_centred_and_focused_under_window_manager,
     "minimum_size": minimum_size,
     "scale_2_output_draws_sharp_at_the_same_size": scale_2_output_draws_sharp_at_the_same_size,
+    "scale_2_own_page_draws_sharp": scale_2_own_page_draws_sharp,
     "close_ends_with_status_0": close_ends_with_status_0,
     "close_under_window_manager_ends_with_status_0": close_under_window_manager_ends_with_status_0,
     "sigterm_ends_with_status_0": ends_on_signal(signal.SIGTERM),
