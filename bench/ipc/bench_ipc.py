@@ -22,6 +22,10 @@ With the program there is a third side, "seam": the same program with ORMEL_PROB
 whose dispatch refuses every extension command at once without classifying the caller, reading
 the tables or looking up an extension. It times only the refused call; the table's last rows
 give the refused call through full authorization over the seam's (goal: at least 0.95).
+
+With --baseline, a fourth side, "before": another build of the probe program (the build before a
+change), run on the same page in the same rounds; the last table gives the program over it, paired
+by round, so that a change is judged against the build without it on the same busy machine.
 """
 
 import argparse
@@ -93,10 +97,15 @@ def run_benchmark(args):
     commands = [("bare", lambda url: ([args.bare, url], {}))]
     if args.probe:
         commands.append(("shell", lambda url: ([args.probe], {"ORMEL_APP_URL": url})))
-        commands.append(("seam", lambda url: ([args.probe], {"ORMEL_APP_URL": url + "&only=small",
-                                                             "ORMEL_PROBE_DISPATCH": "seam"})))
+        if not args.no_seam:
+            commands.append(("seam", lambda url: ([args.probe], {"ORMEL_APP_URL": url + "&only=small",
+                                                                 "ORMEL_PROBE_DISPATCH": "seam"})))
+    if args.baseline:
+        commands.append(("before", lambda url: ([args.baseline], {"ORMEL_APP_URL": url})))
     results = {name: [] for name, _ in commands}
     query = "&sequential=%d&concurrent=%d&repeats=%d" % (args.sequential, args.concurrent, args.repeats)
+    if args.only_small:
+        query += "&only=small"
     load_before = os.getloadavg()
     ctx = e2e.Context(args.probe or args.bare, "")
     with ctx.session() as s:
@@ -106,9 +115,11 @@ def run_benchmark(args):
             order = commands if round_no % 2 == 0 else commands[::-1]
             for name, make in order:
                 run_id = "%s-%d" % (name, round_no)
-                argv, env = make(site.url("/bench?run=%s&kind=%s%s" % (run_id, name, query)))
+                # The earlier build runs the program's page, as the program does.
+                kind = "shell" if name == "before" else name
+                argv, env = make(site.url("/bench?run=%s&kind=%s%s" % (run_id, kind, query)))
                 startup.settle()
-                figures = one_run(s, site, name, argv, env, run_id, args.timeout)
+                figures = one_run(s, site, kind, argv, env, run_id, args.timeout)
                 warm = round_no < args.warmup
                 if not warm:
                     results[name].append(figures)
@@ -139,8 +150,8 @@ def print_table(args, results, load):
     for key, unit, bare_key in FIGURES:
         shell = median("shell", key)
         bare = median("bare", bare_key)
-        if shell is None and bare_key != key:
-            continue  # a program-only figure, and no program side this time
+        if shell is None and (bare_key != key or bare is None):
+            continue  # a figure this run did not time
         ratio = paired = None
         if shell is not None and bare:
             ratio = shell / bare
@@ -155,6 +166,16 @@ def print_table(args, results, load):
             paired = statistics.median(a / b for a, b in zip(values("shell", key), values("seam", key)))
             print("%-28s %-8s %s %s %s %s" % (LABELS[key], "calls/s", cell(shell), cell(seam),
                                               cell(shell / seam, 8, 3), cell(paired, 8, 3)))
+    if "before" in results:
+        print("\nthe program over the earlier build (--baseline), paired by round (above 1: the program is faster)")
+        print("%-28s %-8s %10s %10s %8s %8s" % ("figure", "unit", "shell", "before", "ratio", "paired"))
+        for key, unit, _ in FIGURES:
+            shell, before = median("shell", key), median("before", key)
+            if shell is None or not before:
+                continue
+            paired = statistics.median(a / b for a, b in zip(values("shell", key), values("before", key)))
+            print("%-28s %-8s %s %s %s %s" % (LABELS[key], unit, cell(shell), cell(before), cell(shell / before, 8, 3),
+                                              cell(paired, 8, 3)))
     if "shell" not in results:
         print("(no program side: pass --probe PATH/TO/ormel-e2e-bridge-probe)")
 
@@ -163,6 +184,9 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--bare", required=True, help="the bare echo program (bench-ipc-bare-echo)")
     p.add_argument("--probe", help="ormel-e2e-bridge-probe: the program with plugin:probe|echo")
+    p.add_argument("--baseline", help="another build of ormel-e2e-bridge-probe to pair the program with")
+    p.add_argument("--no-seam", action="store_true", help="leave out the seam's side")
+    p.add_argument("--only-small", action="store_true", help="time the refused small call only, on every side")
     p.add_argument("--rounds", type=int, default=5)
     p.add_argument("--warmup", type=int, default=1)
     p.add_argument("--sequential", type=int, default=2000, help="small calls awaited one after another")
@@ -173,6 +197,10 @@ def main():
     args.bare = os.path.abspath(args.bare)
     if args.probe:
         args.probe = os.path.abspath(args.probe)
+    if args.baseline:
+        if not args.probe:
+            p.error("--baseline needs the program side (--probe)")
+        args.baseline = os.path.abspath(args.baseline)
     status = e2e.run_on_private_bus()
     if status is not None:
         sys.exit(status)

@@ -14,8 +14,12 @@ function convertFileSrc(filePath, protocol = 'asset') {
     : `${protocol}://localhost/${path}`;
 }
 
+// One array for every draw: a fresh one per id costs the engine a buffer to allocate and collect.
+const drawnId = new Uint32Array(1);
+
 function transformCallback(callback, once) {
-  const id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+  window.crypto.getRandomValues(drawnId);
+  const id = drawnId[0];
   callbacks.set(id, (data) => {
     if (once) {
       callbacks.delete(id);

@@ -7,15 +7,17 @@
   const processIpcMessage = __RAW_process_ipc_message_fn__;
   let customProtocolIpcFailed = false;
 
-  function readAnswer(response, callback, error) {
-    const id = response.headers.get('Shell-Response') === 'ok' ? callback : error;
-    switch ((response.headers.get('Content-Type') || '').split(',')[0]) {
+  // The body as the answer's type announces it: the type's part before its first comma.
+  function readBody(response) {
+    const type = response.headers.get('Content-Type') || '';
+    const comma = type.indexOf(',');
+    switch (comma < 0 ? type : type.slice(0, comma)) {
       case 'application/json':
-        return response.json().then((value) => [id, value]);
+        return response.json();
       case 'text/plain':
-        return response.text().then((value) => [id, value]);
+        return response.text();
       default:
-        return response.arrayBuffer().then((value) => [id, value]);
+        return response.arrayBuffer();
     }
   }
 
@@ -38,11 +40,16 @@
         for (const name of Object.keys(own)) headers.set(name, own[name]);
       }
 
+      // One chain per call: the answer's id is settled by its headers, then its body is read.
+      let answerId = error;
       fetch(window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers })
-        .then((response) => readAnswer(response, callback, error))
+        .then((response) => {
+          if (response.headers.get('Shell-Response') === 'ok') answerId = callback;
+          return readBody(response);
+        })
         .then(
-          ([id, value]) => {
-            window.__SHELL_INTERNALS__.runCallback(id, value);
+          (value) => {
+            window.__SHELL_INTERNALS__.runCallback(answerId, value);
           },
           // Only a failed request or an unreadable body switches transports: a callback that
           // throws must not send the call a second time.

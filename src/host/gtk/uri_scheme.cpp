@@ -80,29 +80,32 @@ constexpr std::size_t read_at_once = main_thread_body_size;
 
 // One body being read. The engine hands the body over complete, so reads return at once; each
 // asks for at least as much as has arrived so far, straight into the body, so that a large page
-// call takes a few reads and no second copy.
+// call takes a few reads and no second copy. Only what a read brought counts as the body's: the
+// room past it is neither cleared nor touched, so a large body costs the memory of its own bytes
+// and not that of a zeroed buffer up to twice its size (with its first-touch page faults).
 struct body_reading {
     gobject_ptr<GInputStream> stream;
     request_body::receiver receive;
     std::string bytes = {};
-    std::size_t length = 0;
     std::unique_ptr<GError, decltype(&g_error_free)> failure{nullptr, &g_error_free};
 
     // Reads until the end, or until `limit` bytes have come; false when a read failed.
     bool read_until(std::size_t limit) {
-        while (length < limit) {
+        while (bytes.size() < limit) {
+            const std::size_t length = bytes.size();
             const std::size_t want = std::max<std::size_t>(4096, length);
-            bytes.resize(length + want);
+            gssize n = 0;
             GError* error = nullptr;
-            const gssize n = g_input_stream_read(stream.get(), bytes.data() + length, want, nullptr, &error);
+            bytes.resize_and_overwrite(length + want, [&](char* data, std::size_t) {
+                n = g_input_stream_read(stream.get(), data + length, want, nullptr, &error);
+                return length + static_cast<std::size_t>(std::max<gssize>(n, 0));
+            });
             if (n < 0) {
                 failure.reset(error);
                 return false;
             }
             if (n == 0) break;
-            length += static_cast<std::size_t>(n);
         }
-        bytes.resize(length);
         return true;
     }
 
@@ -131,7 +134,7 @@ void on_rest_read(GObject*, GAsyncResult*, gpointer data) {
 void read_body(gobject_ptr<GInputStream> stream, request_body::receiver receive) {
     auto reading = std::make_unique<body_reading>(body_reading{std::move(stream), std::move(receive)});
     // What a page's ordinary call sends is read at once, here.
-    if (!reading->read_until(read_at_once) || reading->length < read_at_once) return reading->deliver();
+    if (!reading->read_until(read_at_once) || reading->bytes.size() < read_at_once) return reading->deliver();
     body_reading* held = reading.get();
     const auto task = gobject_ptr<GTask>::adopt(g_task_new(nullptr, nullptr, &on_rest_read, reading.release()));
     g_task_set_task_data(task.get(), held, nullptr);

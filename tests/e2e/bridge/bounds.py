@@ -146,7 +146,13 @@ FLOOD = """<script>
         // Then a large call with the key, which the program reads, checks and answers.
         while (!(await fetch('/large')).ok) await new Promise((resolve) => setTimeout(resolve, 100));
         const large = await settle(I.invoke('plugin:probe|echo', {s: 'x'.repeat(30 << 20)}));
-        report({event: 'large', ok: large.ok, length: large.ok ? large.value.s.length : large.value});
+        // Raw bytes of an odd size, past what is read at once and through several growths of
+        // the body, varying along it so that a piece out of place shows: they come back whole.
+        const bytes = Uint8Array.from({length: (5 << 20) + 3}, (_, i) => Math.imul(i, 2654435761) >>> 24);
+        const echoed = await settle(I.invoke('plugin:probe|echo', bytes));
+        const back = echoed.ok ? new Uint8Array(echoed.value) : new Uint8Array(0);
+        report({event: 'large', ok: large.ok, length: large.ok ? large.value.s.length : large.value,
+                bytesWhole: back.length === bytes.length && back.every((b, i) => b === bytes[i])});
       }
     });
     const frame = document.createElement('iframe');
@@ -198,6 +204,7 @@ def large_bodies_hold_nothing_once_answered(ctx):
         site.add_page("/large", "go")
         large = bridge.wait_event(site, "large")
         e2e.check_equal((large["ok"], large["length"]), (True, 30 * MIB), "the large call's echo")
+        e2e.check(large["bytesWhole"], "the large raw call's echo came back different")
         start = time.monotonic()
         e2e.wait_until(lambda: status_kib(app.pid, "VmRSS") - before < 64 * 1024, timeout=10,
                        what="resident memory back within 64 MiB after a large call (%d KiB over)"
