@@ -84,12 +84,12 @@ class gtk_host final : public host {
 public:
     /// Chooses the rendering path for this machine and puts it into the process environment,
     /// with the script engine's options (`script_engine.h`), so construct the host first thing
-    /// in main, before any thread exists. `application_id` also
-    /// becomes the program name before GTK starts, so that the web engine's data directories
-    /// carry it. The variables named in `withheld_variables` (the program has read them already)
-    /// leave the process environment, so that neither the web engine's processes nor the programs
-    /// the window hands links to inherit them; those programs also start without the variables of
-    /// the rendering choice and the engine's options. `toolkit_arguments` go to the toolkit's application object in run().
+    /// in main, before any thread exists. `application_id` also becomes the program name before
+    /// GTK starts, so that the web engine's data directories carry it. The variables named in
+    /// `withheld_variables` (the program has read them already) leave the process environment,
+    /// so that neither the web engine's processes nor the programs the window hands links to
+    /// inherit them; those programs also start without the variables of the rendering choice and
+    /// the engine's options. `toolkit_arguments` go to the toolkit's application object in run().
     explicit gtk_host(std::string application_id, std::vector<std::string> withheld_variables = {},
                       std::vector<std::string> toolkit_arguments = {});
 

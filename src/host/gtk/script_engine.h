@@ -27,7 +27,8 @@ struct option {
 /// the old generation, and the web process doubles over a working hour. In this mode it does,
 /// and the process stays flat, at less than half the size after the hour. The cost is the
 /// speed of the page's script: a view is built about a third slower, and a large first load
-/// may take up to a third longer. The engine's compilers are untouched. bench/memory's README gives the figures and the other options tried.
+/// may take up to a third longer. The engine's compilers are untouched. bench/memory's README
+/// gives the figures and the other options tried.
 inline constexpr std::array program_options{
     option{"JSC_forceMiniVMMode", "1"},
 };
