@@ -291,6 +291,7 @@ def run_benchmark(args):
                 run_id = "%s-%d" % (name.replace(" ", "_").replace("+", "_"), round_no)
                 url = site.url("%s?run=%s" % (path, run_id))
                 env = {"ORMEL_APP_URL": url} if kind == "ormel" else {}
+                env.update(args.env.get(name.partition(" without ")[0], {}))
                 if args.script_heap and kind != "chromium":
                     env["JSC_logGC"] = "1"
                 startup.settle()
@@ -325,6 +326,8 @@ def main():
                    help="run the lever program with these levers (comma-separated; 'none' for its baseline)")
     p.add_argument("--also", action="append", default=[], metavar="NAME=BINARY",
                    help="another build of the program to alternate with")
+    p.add_argument("--env", action="append", default=[], metavar="NAME=VARIABLE=VALUE",
+                   help="start the command NAME (ormel-desktop, an --also or lever:LEVER) with this variable")
     p.add_argument("--no-chromium", action="store_true", help="leave Chromium out")
     p.add_argument("--no-install", action="store_true", help="do not install Chromium when it is missing")
     p.add_argument("--runs", type=int, default=5)
@@ -344,6 +347,14 @@ def main():
     args = p.parse_args()
     args.at = sorted(args.at or [10.0, 60.0])
     args.without = [tuple(w.split(",")) for w in args.without]
+    env = {}
+    for e in args.env:
+        name, _, assignment = e.partition("=")
+        variable, equals, value = assignment.partition("=")
+        if not name or not variable or not equals:
+            p.error("--env takes NAME=VARIABLE=VALUE")
+        env.setdefault(name, {})[variable] = value
+    args.env = env
     for parts in args.without:
         if set(parts) - set(page.PARTS):
             p.error("--without takes parts of %s" % ", ".join(page.PARTS))

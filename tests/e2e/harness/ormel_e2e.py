@@ -913,6 +913,28 @@ def descendants(root):
     return out
 
 
+def web_process_environment(app):
+    """The environment of the program's web process, which it passes on from the program."""
+    def find():
+        for pid in descendants(app.pid):
+            try:
+                with open("/proc/%d/comm" % pid) as f:
+                    if f.read().strip() != "WebKitWebProces":
+                        continue
+                with open("/proc/%d/environ" % pid, "rb") as f:
+                    raw = f.read()
+            except OSError:
+                continue
+            env = {}
+            for item in raw.split(b"\0"):
+                key, sep, value = item.partition(b"=")
+                if sep:
+                    env[key.decode(errors="replace")] = value.decode(errors="replace")
+            return env
+        return None
+    return wait_until(find, interval=0.1, what="the web process")
+
+
 def process_state(pid):
     """The state letter of process `pid` ("R", "S", "Z", ...), or None once it is gone."""
     try:

@@ -45,28 +45,6 @@ def gpu_device_present():
         os.path.exists(p) for p in ("/dev/nvidiactl", "/dev/dxg"))
 
 
-def web_process_environment(app):
-    """The environment of the program's web process, which it passes on from the program."""
-    def find():
-        for pid in e2e.descendants(app.pid):
-            try:
-                with open("/proc/%d/comm" % pid) as f:
-                    if f.read().strip() != "WebKitWebProces":
-                        continue
-                with open("/proc/%d/environ" % pid, "rb") as f:
-                    raw = f.read()
-            except OSError:
-                continue
-            env = {}
-            for item in raw.split(b"\0"):
-                key, sep, value = item.partition(b"=")
-                if sep:
-                    env[key.decode(errors="replace")] = value.decode(errors="replace")
-            return env
-        return None
-    return e2e.wait_until(find, interval=0.1, what="the web process")
-
-
 def on_gl_path():
     """The session sets the engine's variable itself on the GL path (ORMEL_E2E_GL_PATH=1)."""
     return os.environ.get("ORMEL_E2E_GL_PATH") == "1"
@@ -89,7 +67,7 @@ def skip(reason):
 def engine_inherits_the_chosen_path(ctx):
     with ctx.session() as s:
         site, app = launch_page(s)
-        env = web_process_environment(app)
+        env = e2e.web_process_environment(app)
         site.wait_event("drawn")
         if on_gl_path():
             e2e.check_equal(env.get(ENGINE), "0", "the session's own engine variable")
@@ -109,7 +87,7 @@ def user_gdk_debug_is_kept(ctx):
         skip("the program sets nothing on this path")
     with ctx.session() as s:
         site, app = launch_page(s, env={TOOLKIT: "nograbs"})
-        env = web_process_environment(app)
+        env = e2e.web_process_environment(app)
         site.wait_event("drawn")
         e2e.check_equal(env.get(TOOLKIT), "nograbs", "the user's " + TOOLKIT)
         e2e.check_equal(env.get(ENGINE), "1", ENGINE + " still chosen by the program")
@@ -118,7 +96,7 @@ def user_gdk_debug_is_kept(ctx):
 def user_engine_choice_is_kept(ctx):
     with ctx.session() as s:
         site, app = launch_page(s, env={ENGINE: "0"})
-        env = web_process_environment(app)
+        env = e2e.web_process_environment(app)
         site.wait_event("drawn")
         e2e.check_equal(env.get(ENGINE), "0", "the user's " + ENGINE)
         e2e.check_equal(env.get(TOOLKIT), None, TOOLKIT + " once the user chose the engine's path")
@@ -150,7 +128,7 @@ def render_node_keeps_the_defaults(ctx):
         os.chmod(launcher, os.stat(launcher).st_mode | stat.S_IXUSR)
         site, app = launch_page(s, binary=launcher)
         try:
-            env = web_process_environment(app)
+            env = e2e.web_process_environment(app)
         except e2e.Failure:
             if app.proc.poll() is not None and "unshare" in app.stderr():
                 skip("no private mount namespace here: %s" % app.stderr().strip()[-300:])
