@@ -56,11 +56,6 @@ gtk_host::gtk_host(std::string application_id, std::vector<std::string> withheld
     if (buses.toolkit_accessibility) m_own_variables.emplace_back(session_bus::toolkit_accessibility_variable);
     rendering_path::apply(m_rendering);
     for (const auto& v : m_rendering.to_set) m_own_variables.emplace_back(v.name);
-    // The script engine's options are the program's own: a browser the window hands a link to
-    // may run the same engine, and starts as it would from the desktop.
-    const auto engine_options = script_engine::choose(support::process_environment);
-    script_engine::apply(engine_options);
-    for (const auto& o : engine_options) m_own_variables.emplace_back(o.variable);
     m_unusable_data_folder = check_data_folders(m_application_id);
     // Before GTK starts: the web engine names its data and cache directories after the program
     // name, which GtkApplication would otherwise take from the executable's file name.

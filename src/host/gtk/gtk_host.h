@@ -24,7 +24,6 @@
 
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/rendering_path.h"
-#include "host/gtk/script_engine.h"
 #include "host/host.h"
 
 namespace ormel::host::gtk {
@@ -82,14 +81,13 @@ struct scheme_entry {
 
 class gtk_host final : public host {
 public:
-    /// Chooses the rendering path for this machine and puts it into the process environment,
-    /// with the script engine's options (`script_engine.h`), so construct the host first thing
-    /// in main, before any thread exists. `application_id` also becomes the program name before
-    /// GTK starts, so that the web engine's data directories carry it. The variables named in
-    /// `withheld_variables` (the program has read them already) leave the process environment,
-    /// so that neither the web engine's processes nor the programs the window hands links to
-    /// inherit them; those programs also start without the variables of the rendering choice and
-    /// the engine's options. `toolkit_arguments` go to the toolkit's application object in run().
+    /// Chooses the rendering path for this machine and puts it into the process environment, so
+    /// construct the host first thing in main, before any thread exists. `application_id` also
+    /// becomes the program name before GTK starts, so that the web engine's data directories
+    /// carry it. The variables named in `withheld_variables` (the program has read them already)
+    /// leave the process environment, so that neither the web engine's processes nor the programs
+    /// the window hands links to inherit them; those programs also start without the variables of
+    /// the rendering choice. `toolkit_arguments` go to the toolkit's application object in run().
     explicit gtk_host(std::string application_id, std::vector<std::string> withheld_variables = {},
                       std::vector<std::string> toolkit_arguments = {});
 
@@ -176,8 +174,8 @@ private:
     std::string m_application_id;
     rendering_path::choice m_rendering;
     // The variables withheld from programs the window hands links to: those the program was told
-    // to withhold and those the rendering choice and the engine's options set, so that a handler
-    // starts as it would from the desktop.
+    // to withhold and those the rendering choice set, so that a handler starts as it would from
+    // the desktop.
     std::vector<std::string> m_own_variables;
     std::vector<std::string> m_toolkit_arguments;
     gobject_ptr<GtkApplication> m_application;

@@ -64,16 +64,15 @@ SENTINEL_BUTTON = "<button onclick=\"follow('%s')\">sentinel</button>" % SENTINE
 
 # ---- the recording handler -------------------------------------------------------------------
 
-# What the program may set for its own rendering and its script engine, and the start address it
-# was given (which may hold a password): a handler must see the user's values instead (none for
-# the start address).
-OWN_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "JSC_forceMiniVMMode", "ORMEL_APP_URL")
+# What the program may set for its own rendering, and the start address it was given (which may
+# hold a password): a handler must see the user's values instead (none for the start address).
+RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "ORMEL_APP_URL")
 
 
 class Recorder:
     """A default handler for SCHEMES that writes one line per call: when the call's process
     started (clock ticks since boot, then its process id), the number of arguments, then the
-    arguments, all joined by tabs; to a second file, the OWN_VARIABLES it was started
+    arguments, all joined by tabs; to a second file, the RENDERING_VARIABLES it was started
     with; to a third, the signals it was started with blocked. Handlers run on their own, so they
     may write out of turn: the start times give the order in which the program started them."""
 
@@ -93,7 +92,7 @@ class Recorder:
             f.write('stat=$(cat /proc/$$/stat)\nIFS=" "\nset -f\nset -- ${stat##*) }\nstart=${20}\n')
             f.write('IFS="$(printf \'\\t\')"\n')
             f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
-                "\t".join("${%s-<unset>}" % v for v in OWN_VARIABLES), self.environment_path))
+                "\t".join("${%s-<unset>}" % v for v in RENDERING_VARIABLES), self.environment_path))
             f.write('printf \'%%s\\t%%s\\t%%s\\t%%s\\n\' "$start" "$$" "$count" "$args" >> "%s"\n' % self.path)
         os.chmod(script, 0o755)
         apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
@@ -137,7 +136,7 @@ class Recorder:
         return busy
 
     def environments(self):
-        """For each call, the values of OWN_VARIABLES the handler saw ("<unset>" if none)."""
+        """For each call, the values of RENDERING_VARIABLES the handler saw ("<unset>" if none)."""
         try:
             with open(self.environment_path) as f:
                 return [tuple(line.split("\t")) for line in f.read().splitlines()]
@@ -219,9 +218,9 @@ def links_to_other_hosts_go_out(ctx):
                            what="click %d to reach the page" % (n + 1))
         e2e.check_equal(recorder.settled(), outside, "addresses handed to the desktop")
         check_stayed(site, loaded)
-        # The program's own rendering and engine choices stay with it; the user's reach the handler.
-        users = tuple(s.env.get(v, "<unset>") for v in OWN_VARIABLES)
-        e2e.check_equal(set(recorder.environments()), {users}, "the program's variables the handlers saw")
+        # The program's own rendering choices stay with it; the user's reach the handler.
+        users = tuple(s.env.get(v, "<unset>") for v in RENDERING_VARIABLES)
+        e2e.check_equal(set(recorder.environments()), {users}, "rendering variables the handlers saw")
 
 
 def same_host_other_port_stays_inside(ctx):
