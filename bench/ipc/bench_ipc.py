@@ -204,6 +204,7 @@ def main():
     status = e2e.run_on_private_bus()
     if status is not None:
         sys.exit(status)
+    startup.end_commands_when_stopped()
     run_benchmark(args)
 
 

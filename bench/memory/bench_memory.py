@@ -18,7 +18,6 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -367,9 +366,7 @@ def main():
     status = e2e.run_on_private_bus()
     if status is not None:
         sys.exit(status)
-    # Stopped from outside, the run still ends the command it measures (one_run's finally):
-    # otherwise it runs on, and its engine processes spoil the next run's quiet machine.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("bench: stopped"))
+    startup.end_commands_when_stopped()
     run_benchmark(args)
 
 

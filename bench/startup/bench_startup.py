@@ -145,6 +145,13 @@ def stop(proc):
     wait_gone(pids)
 
 
+def end_commands_when_stopped():
+    """A bench stopped from outside (SIGTERM) still ends the command it measures, through the
+    `finally` around each run: left running, its engine processes would spoil the next bench's
+    quiet machine."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("bench: stopped"))
+
+
 def busy_cores(interval=0.1):
     """How many processors were busy over `interval` seconds, from /proc/stat."""
     def snapshot():
@@ -328,6 +335,7 @@ def main():
     status = e2e.run_on_private_bus()
     if status is not None:
         sys.exit(status)
+    end_commands_when_stopped()
     run_benchmark(args)
 
 
