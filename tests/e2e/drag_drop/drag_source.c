@@ -40,6 +40,13 @@ static const char* action_name(GdkDragAction action) {
     return action == GDK_ACTION_COPY ? "copy" : action == GDK_ACTION_MOVE ? "move" : action == 0 ? "none" : "other";
 }
 
+/* One line: `what` happened, with the action it came with ("begin copy", "end none"). */
+static void say_action(const char* what, GdkDragAction action) {
+    char line[32];
+    snprintf(line, sizeof line, "%s %s", what, action_name(action));
+    say(line);
+}
+
 static GdkContentProvider* offer_files(void) {
     GSList* files = NULL;
     for (int i = item_count - 1; i >= 0; --i) files = g_slist_prepend(files, g_file_new_for_path(items[i]));
@@ -153,9 +160,7 @@ static GdkContentProvider* on_prepare(GtkDragSource* source, double x, double y,
 static void on_selected_action(GObject* drag, GParamSpec* spec, gpointer data) {
     (void)spec;
     (void)data;
-    char line[32];
-    snprintf(line, sizeof line, "action %s", action_name(gdk_drag_get_selected_action(GDK_DRAG(drag))));
-    say(line);
+    say_action("action", gdk_drag_get_selected_action(GDK_DRAG(drag)));
 }
 
 static void on_drag_begin(GtkDragSource* source, GdkDrag* drag, gpointer data) {
@@ -163,9 +168,7 @@ static void on_drag_begin(GtkDragSource* source, GdkDrag* drag, gpointer data) {
     (void)data;
     g_signal_connect(drag, "notify::selected-action", G_CALLBACK(on_selected_action), NULL);
     cancelled = FALSE;
-    char line[32];
-    snprintf(line, sizeof line, "begin %s", action_name(gdk_drag_get_selected_action(drag)));
-    say(line);
+    say_action("begin", gdk_drag_get_selected_action(drag));
 }
 
 static gboolean on_drag_cancel(GtkDragSource* source, GdkDrag* drag, GdkDragCancelReason reason, gpointer data) {
@@ -183,9 +186,7 @@ static void on_drag_end(GtkDragSource* source, GdkDrag* drag, gboolean delete_da
     (void)source;
     (void)delete_data;
     (void)data;
-    char line[32];
-    snprintf(line, sizeof line, "end %s", action_name(cancelled ? 0 : gdk_drag_get_selected_action(drag)));
-    say(line);
+    say_action("end", cancelled ? 0 : gdk_drag_get_selected_action(drag));
 }
 
 /* ---- the window's own drop target: it takes the drag as a move, and has no drop ---- */
