@@ -1020,6 +1020,16 @@ def write_bus_config(directory):
     return path
 
 
+def _wait_reaping_orphans(proc):
+    """Waits for proc and returns its exit status, reaping on the way every orphan that ended
+    under this process: as their reaper it must, or a long run leaves hundreds of zombies."""
+    while True:
+        pid, status = os.waitpid(-1, 0)
+        if pid == proc.pid:
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            return proc.returncode
+
+
 def run_on_private_bus():
     """Runs this script again under its own session bus and returns its exit status; the bus,
     and every service it started, ends with it.
@@ -1051,7 +1061,7 @@ def run_on_private_bus():
 
     reader = threading.Thread(target=relay, daemon=True)
     reader.start()
-    status = proc.wait()
+    status = _wait_reaping_orphans(proc)
     leftovers = _descendants_of_self()
     for pid in leftovers:
         try:
