@@ -228,7 +228,13 @@ std::expected<void, support::error> gtk_host::install_menu(const menu::menu_bar&
 void gtk_host::show_about(const menu::about_metadata& about) { show_about_dialog(*this, about); }
 
 std::expected<void, support::error> gtk_host::open_with_default_handler(std::string_view url) {
-    return gtk::open_with_default_handler(url, m_own_variables);
+    // The display's launch context gives the handler an activation token of its own, so that its
+    // window may come to the front as it does for a link opened from any other program.
+    GdkDisplay* display = gdk_display_get_default();
+    const auto launch = display != nullptr
+                            ? gobject_ptr<GdkAppLaunchContext>::adopt(gdk_display_get_app_launch_context(display))
+                            : gobject_ptr<GdkAppLaunchContext>{};
+    return gtk::open_with_default_handler(url, m_own_variables, launch ? G_APP_LAUNCH_CONTEXT(launch.get()) : nullptr);
 }
 
 std::string gtk_host::desktop_name() const { return gtk::desktop_name(m_application_id); }

@@ -21,11 +21,16 @@ struct error_free {
 };
 using error_ptr = std::unique_ptr<GError, error_free>;
 
-// A launch context only where something is withheld: without one GIO starts the handler with
-// this process's environment, as before.
-[[nodiscard]] gobject_ptr<GAppLaunchContext> context_without(std::span<const std::string> withheld) {
-    if (withheld.empty()) return {};
-    auto context = gobject_ptr<GAppLaunchContext>::adopt(g_app_launch_context_new());
+// The variables by which a desktop hands a program its launch's activation token. The one this
+// process was started with is spent on its own window; a handler must come forward with a token
+// of its own (`launch` gives it one where the display can) or none.
+constexpr std::array<const char*, 2> launch_token_variables{"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"};
+
+[[nodiscard]] gobject_ptr<GAppLaunchContext> context_without(std::span<const std::string> withheld,
+                                                             GAppLaunchContext* launch) {
+    auto context = launch != nullptr ? gobject_ptr<GAppLaunchContext>::ref(launch)
+                                     : gobject_ptr<GAppLaunchContext>::adopt(g_app_launch_context_new());
+    for (const char* name : launch_token_variables) g_app_launch_context_unsetenv(context.get(), name);
     for (const auto& name : withheld) g_app_launch_context_unsetenv(context.get(), name.c_str());
     return context;
 }
@@ -67,7 +72,8 @@ using support::translatable;
 }  // namespace
 
 std::expected<void, support::error> open_with_default_handler(std::string_view target,
-                                                              std::span<const std::string> withheld) {
+                                                              std::span<const std::string> withheld,
+                                                              GAppLaunchContext* launch) {
     if (!begins_with_scheme(target)) return failure(target, translate(translatable("not an absolute URL")));
     // GIO wants a C string; a NUL inside would silently cut the address short.
     if (target.find('\0') != std::string_view::npos) {
@@ -77,7 +83,7 @@ std::expected<void, support::error> open_with_default_handler(std::string_view t
     // The default handler comes from the user's mimeapps.list (or the desktop portal inside a
     // sandbox). GIO quotes the address into the handler's command line as exactly one argument,
     // runs no shell, and returns once the handler is started.
-    const auto context = context_without(withheld);
+    const auto context = context_without(withheld, launch);
     GError* raw_error = nullptr;
     if (g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw_error)) return {};
     const error_ptr error(raw_error);

@@ -2,6 +2,8 @@
 // What the adapter asks of the desktop beyond the toolkit: its default handlers, the name it
 // shows for the program, and its accelerator notation. GLib/GIO only: usable without a display.
 
+#include <gio/gio.h>
+
 #include <expected>
 #include <span>
 #include <string>
@@ -20,9 +22,12 @@ namespace ormel::host::gtk {
 /// failure names the address and the system's reason.
 ///
 /// `withheld` names variables of this process that the handler does not inherit: the program's
-/// choices for its own rendering are no business of the user's browser or mail client.
+/// choices for its own rendering are no business of the user's browser or mail client. Nor is the
+/// activation token this process was launched with: the handler gets the token `launch` makes
+/// for it (the display's launch context, so that its window may come to the front), or none.
 [[nodiscard]] std::expected<void, support::error> open_with_default_handler(std::string_view target,
-                                                                            std::span<const std::string> withheld = {});
+                                                                            std::span<const std::string> withheld = {},
+                                                                            GAppLaunchContext* launch = nullptr);
 
 /// The name the desktop shows for the running program: the name set for the application in
 /// GLib when one was set, else the Name of its installed desktop entry `<application_id>.desktop`,

@@ -67,19 +67,25 @@ SENTINEL_BUTTON = "<button onclick=\"follow('%s')\">sentinel</button>" % SENTINE
 # What the program may set for its own rendering, and the start address it was given (which may
 # hold a password): a handler must see the user's values instead (none for the start address).
 RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "ORMEL_APP_URL")
+# How a desktop hands a program its launch's activation token, and the display it is on.
+LAUNCH_VARIABLES = ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "DISPLAY", "WAYLAND_DISPLAY")
+# The token the program is launched with in the scenarios that look at what a handler is given.
+SPENT_TOKEN = "the-programs-own-launch-token"
 
 
 class Recorder:
     """A default handler for SCHEMES that writes one line per call: when the call's process
     started (clock ticks since boot, then its process id), the number of arguments, then the
     arguments, all joined by tabs; to a second file, the RENDERING_VARIABLES it was started
-    with; to a third, the signals it was started with blocked. Handlers run on their own, so they
+    with; to a third, the signals it was started with blocked; to a fourth, its LAUNCH_VARIABLES.
+    Handlers run on their own, so they
     may write out of turn: the start times give the order in which the program started them."""
 
     def __init__(self, session):
         self.path = os.path.join(session.dir, "opened.txt")
         self.environment_path = os.path.join(session.dir, "handler-environment.txt")
         self.masks_path = os.path.join(session.dir, "handler-blocked-signals.txt")
+        self.launch_path = os.path.join(session.dir, "handler-launch.txt")
         self.script = script = os.path.join(session.dir, "record-handler")
         with open(script, "w") as f:
             f.write('#!/bin/sh\n')
@@ -93,12 +99,15 @@ class Recorder:
             f.write('IFS="$(printf \'\\t\')"\n')
             f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
                 "\t".join("${%s-<unset>}" % v for v in RENDERING_VARIABLES), self.environment_path))
+            f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
+                "\t".join("${%s-<unset>}" % v for v in LAUNCH_VARIABLES), self.launch_path))
             f.write('printf \'%%s\\t%%s\\t%%s\\t%%s\\n\' "$start" "$$" "$count" "$args" >> "%s"\n' % self.path)
         os.chmod(script, 0o755)
         apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
         os.makedirs(apps, exist_ok=True)
         with open(os.path.join(apps, "ormel-test-recorder.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nMimeType=%s\n"
+            # A browser's entry asks for startup notification, and so gets an activation token.
+            f.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nStartupNotify=true\nMimeType=%s\n"
                     % (script, "".join("x-scheme-handler/%s;" % s for s in SCHEMES)))
         with open(os.path.join(session.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
             f.write("[Default Applications]\n")
@@ -143,6 +152,16 @@ class Recorder:
         except FileNotFoundError:
             return []
 
+    def launches(self):
+        """For each call, the LAUNCH_VARIABLES the handler was started with, by name (None if unset)."""
+        try:
+            with open(self.launch_path) as f:
+                rows = [line.split("\t") for line in f.read().splitlines()]
+        except FileNotFoundError:
+            return []
+        return [{name: (None if value == "<unset>" else value) for name, value in zip(LAUNCH_VARIABLES, row)}
+                for row in rows]
+
     def blocked_signals(self):
         """For each call, the signal numbers the handler was started with blocked."""
         try:
@@ -176,10 +195,22 @@ def settled_by_click(session, app, recorder):
     return recorder.settled()
 
 
-def start(session, site, path="/", app_url=None):
+def start(session, site, path="/", app_url=None, env=None):
     recorder = Recorder(session)
-    app = session.launch(app_url=app_url or site.url(path))
+    app = session.launch(app_url=app_url or site.url(path), env=env)
     return recorder, app
+
+
+def check_launch_tokens(session, launches, count):
+    """Each handler started on the program's display with a startup token of its own, made for its
+    launch (GIO hands it over as DESKTOP_STARTUP_ID), never with the program's spent one."""
+    e2e.check_equal(len(launches), count, "handlers that recorded their launch")
+    for launch in launches:
+        e2e.check(SPENT_TOKEN not in launch.values(), "a handler got the program's own launch token: %r" % launch)
+        e2e.check_equal((launch["DISPLAY"], launch["WAYLAND_DISPLAY"]),
+                        (session.env.get("DISPLAY"), session.env.get("WAYLAND_DISPLAY")), "the handler's display")
+    tokens = [launch["DESKTOP_STARTUP_ID"] for launch in launches]
+    e2e.check(all(tokens) and len(set(tokens)) == count, "a fresh token for each launch: %r" % tokens)
 
 
 def local_url(site, path="/"):
@@ -210,7 +241,9 @@ def links_to_other_hosts_go_out(ctx):
         script = "const next = %r; b.onclick = () => { report({event: 'click', id}); follow(next.shift()); };" % (
             outside + ["sms:+33123456789", SENTINEL])
         site.add_page("/", page(script, body="<button id=b>next</button>"))
-        recorder, app = start(s, site, app_url=local_url(site))
+        # Launched as from a desktop's launcher, with a token for its own window.
+        recorder, app = start(s, site, app_url=local_url(site),
+                              env={"XDG_ACTIVATION_TOKEN": SPENT_TOKEN, "DESKTOP_STARTUP_ID": SPENT_TOKEN})
         loaded = site.wait_event("loaded", FIRST_LOAD)
         for n in range(len(outside) + 2):
             click_page(s, app)
@@ -221,6 +254,7 @@ def links_to_other_hosts_go_out(ctx):
         # The program's own rendering choices stay with it; the user's reach the handler.
         users = tuple(s.env.get(v, "<unset>") for v in RENDERING_VARIABLES)
         e2e.check_equal(set(recorder.environments()), {users}, "rendering variables the handlers saw")
+        check_launch_tokens(s, recorder.launches(), len(outside) + 1)  # and the sentinel
 
 
 def same_host_other_port_stays_inside(ctx):

@@ -30,7 +30,8 @@ constexpr const char* handler_script = R"(#!/bin/sh
 dir=$(dirname "$0")
 n=0
 while [ ! -e "$dir/release" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done
-printf '%s\n' "${ORMEL_TEST_WITHHELD-<unset>}" "${ORMEL_TEST_KEPT-<unset>}" > "$dir/environment"
+printf '%s\n' "${ORMEL_TEST_WITHHELD-<unset>}" "${ORMEL_TEST_KEPT-<unset>}" \
+  "${XDG_ACTIVATION_TOKEN-<unset>}" "${DESKTOP_STARTUP_ID-<unset>}" > "$dir/environment"
 { printf 'argc=%s\n' "$#"; for a in "$@"; do printf 'arg=%s\n' "$a"; done; } >> "$dir/record.tmp"
 mv "$dir/record.tmp" "$dir/record"
 )";
@@ -162,20 +163,24 @@ TEST_F(open_url_test, a_scheme_without_handler_is_told_in_the_users_words) {
     EXPECT_FALSE(recorded());
 }
 
-TEST_F(open_url_test, withheld_variables_do_not_reach_the_handler) {
+TEST_F(open_url_test, withheld_variables_and_the_launch_token_do_not_reach_the_handler) {
     g_setenv("ORMEL_TEST_WITHHELD", "the program's own", TRUE);
     g_setenv("ORMEL_TEST_KEPT", "the user's", TRUE);
+    // The token this process was launched with is spent on its own window.
+    g_setenv("XDG_ACTIVATION_TOKEN", "the launch's own", TRUE);
+    g_setenv("DESKTOP_STARTUP_ID", "the launch's own", TRUE);
     const std::vector<std::string> withheld{"ORMEL_TEST_WITHHELD"};
     ASSERT_TRUE(ormel::host::gtk::open_with_default_handler("https://example.org/", withheld));
     EXPECT_EQ(record_after_release(), "argc=1\narg=https://example.org/\n");
     std::ifstream in(work() / "environment");
     std::stringstream seen;
     seen << in.rdbuf();
-    EXPECT_EQ(seen.str(), "<unset>\nthe user's\n");
+    EXPECT_EQ(seen.str(), "<unset>\nthe user's\n<unset>\n<unset>\n");
     // Only the handler's environment is changed, never this process's.
     EXPECT_STREQ(g_getenv("ORMEL_TEST_WITHHELD"), "the program's own");
-    g_unsetenv("ORMEL_TEST_WITHHELD");
-    g_unsetenv("ORMEL_TEST_KEPT");
+    for (const char* name : {"ORMEL_TEST_WITHHELD", "ORMEL_TEST_KEPT", "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        g_unsetenv(name);
+    }
 }
 
 TEST_F(open_url_test, an_address_too_long_to_start_a_handler_with_is_told_shortened_with_the_reason) {
