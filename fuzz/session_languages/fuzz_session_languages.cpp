@@ -18,8 +18,9 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
+// At most a three-letter language and a numeric region: "ast_419".
 [[nodiscard]] bool well_formed(const std::string& name) {
-    return !name.empty() && name.size() <= 6 && std::ranges::count(name, '_') <= 1 &&
+    return !name.empty() && name.size() <= 7 && std::ranges::count(name, '_') <= 1 &&
            std::ranges::all_of(name, [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
            });
