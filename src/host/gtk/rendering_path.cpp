@@ -14,6 +14,9 @@ choice choose(bool gpu_present, const support::environment_getter& environment) 
     if (environment(engine_dmabuf_variable)) return {};
     choice chosen{.to_set = {{engine_dmabuf_variable, engine_dmabuf_off}},
                   .web_view_acceleration = acceleration::never};
+    if (!environment(engine_render_device_variable)) {
+        chosen.to_set.push_back({engine_render_device_variable, engine_no_render_device});
+    }
     // Turning GL off in the toolkit alone would leave the engine's DMA-BUF renderer without GL,
     // which the engine reports with a warning; it is only ever set together with the engine's
     // switch above.

@@ -25,6 +25,12 @@ inline constexpr std::string_view toolkit_renderer_without_gl = "cairo";
 /// The web engine's switch for its DMA-BUF (GL) renderer.
 inline constexpr std::string_view engine_dmabuf_variable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 inline constexpr std::string_view engine_dmabuf_off = "1";
+/// The web engine's choice of render device for its web processes. Without one named, the
+/// engine's UI process starts GL (the software driver and its compiler, some 10 MiB of private
+/// memory and 16 MiB of Pss) only to look for a device it will not find; a path where no device
+/// is skips that, and the web process starts its GL as before.
+inline constexpr std::string_view engine_render_device_variable = "WEBKIT_WEB_RENDER_DEVICE_FILE";
+inline constexpr std::string_view engine_no_render_device = "/dev/dri/no-render-node";
 
 /// The web view's hardware-acceleration policy.
 enum class acceleration { engine_default, never };
@@ -46,7 +52,8 @@ struct choice {
 /// The rendering path for a machine with or without a GPU.
 ///
 /// With a GPU: nothing is set, the engine's default policy. Without one: the engine's DMA-BUF
-/// renderer is turned off and the policy is `never`, and GL is turned off in the toolkit unless
+/// renderer is turned off and the policy is `never`, the engine is told there is no render
+/// device unless the user has named one, and GL is turned off in the toolkit unless
 /// the user has set its debug variable; the toolkit then draws with its renderer without GL,
 /// unless the user has chosen a renderer. Where the user has set the engine's variable, the
 /// engine's rendering is theirs: nothing is set and the policy stays the default (turning off

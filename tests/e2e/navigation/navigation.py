@@ -66,7 +66,7 @@ SENTINEL_BUTTON = "<button onclick=\"follow('%s')\">sentinel</button>" % SENTINE
 
 # What the program may set for its own rendering, and the start address it was given (which may
 # hold a password): a handler must see the user's values instead (none for the start address).
-RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "ORMEL_APP_URL")
+RENDERING_VARIABLES = ("GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_WEB_RENDER_DEVICE_FILE", "ORMEL_APP_URL")
 # How a desktop hands a program its launch's activation token, and the display it is on.
 LAUNCH_VARIABLES = ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "DISPLAY", "WAYLAND_DISPLAY")
 # The token the program is launched with in the scenarios that look at what a handler is given.

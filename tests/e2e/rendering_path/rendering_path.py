@@ -12,6 +12,8 @@ import ormel_e2e as e2e  # noqa: E402
 ENGINE = "WEBKIT_DISABLE_DMABUF_RENDERER"
 TOOLKIT = "GDK_DEBUG"
 RENDERER = "GSK_RENDERER"
+DEVICE = "WEBKIT_WEB_RENDER_DEVICE_FILE"
+NO_DEVICE = "/dev/dri/no-render-node"
 SKIP = 77
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>rendering</title>%s</head>
@@ -50,6 +52,12 @@ def on_gl_path():
     return os.environ.get("ORMEL_E2E_GL_PATH") == "1"
 
 
+def maps_software_gl(pid):
+    """Whether process `pid` has the software GL driver or its compiler mapped."""
+    with open("/proc/%d/maps" % pid) as f:
+        return any("swrast_dri" in line or "libLLVM" in line for line in f)
+
+
 def launch_page(s, env=None, binary=None):
     site = s.serve()
     site.add_page("/", PAGE)
@@ -72,14 +80,19 @@ def engine_inherits_the_chosen_path(ctx):
         if on_gl_path():
             e2e.check_equal(env.get(ENGINE), "0", "the session's own engine variable")
             e2e.check_equal(env.get(TOOLKIT), None, TOOLKIT + " with the engine left to the user")
+            e2e.check_equal(env.get(DEVICE), None, DEVICE + " with the engine left to the user")
         elif gpu_device_present():
             e2e.check_equal(env.get(ENGINE), None, ENGINE + " with a GPU")
             e2e.check_equal(env.get(TOOLKIT), None, TOOLKIT + " with a GPU")
             e2e.check_equal(env.get(RENDERER), None, RENDERER + " with a GPU")
+            e2e.check_equal(env.get(DEVICE), None, DEVICE + " with a GPU")
         else:
             e2e.check_equal(env.get(ENGINE), "1", ENGINE + " without a GPU")
             e2e.check_equal(env.get(TOOLKIT), "gl-disable", TOOLKIT + " without a GPU")
             e2e.check_equal(env.get(RENDERER), "cairo", RENDERER + " without a GPU")
+            e2e.check_equal(env.get(DEVICE), NO_DEVICE, DEVICE + " without a GPU")
+            # The web process drew with GL (WebGL); the program's own process never loaded it.
+            e2e.check(not maps_software_gl(app.pid), "the program's own process maps the software GL driver")
 
 
 def user_gdk_debug_is_kept(ctx):
@@ -100,6 +113,7 @@ def user_engine_choice_is_kept(ctx):
         site.wait_event("drawn")
         e2e.check_equal(env.get(ENGINE), "0", "the user's " + ENGINE)
         e2e.check_equal(env.get(TOOLKIT), None, TOOLKIT + " once the user chose the engine's path")
+        e2e.check_equal(env.get(DEVICE), None, DEVICE + " once the user chose the engine's path")
 
 
 # ---- pages on the chosen path ------------------------------------------------------------------

@@ -19,6 +19,7 @@ using ormel::test_support::row_name;
 using rp::acceleration;
 
 const rp::variable dmabuf_off{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
+const rp::variable no_device{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/no-render-node"};
 const rp::variable gl_off{"GDK_DEBUG", "gl-disable"};
 const rp::variable cairo{"GSK_RENDERER", "cairo"};
 
@@ -49,12 +50,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         path_case{"gpu_keeps_every_default", true, {}, {{}, acceleration::engine_default}},
         path_case{"gpu_with_user_variables", true, {{"GDK_DEBUG", "events"}}, {{}, acceleration::engine_default}},
-        path_case{"no_gpu_turns_gl_off_everywhere", false, {}, {{dmabuf_off, gl_off, cairo}, acceleration::never}},
-        path_case{
-            "no_gpu_user_renderer_kept", false, {{"GSK_RENDERER", "ngl"}}, {{dmabuf_off, gl_off}, acceleration::never}},
-        path_case{"no_gpu_user_gdk_debug_kept", false, {{"GDK_DEBUG", "events"}}, {{dmabuf_off}, acceleration::never}},
-        path_case{
-            "no_gpu_empty_gdk_debug_counts_as_set", false, {{"GDK_DEBUG", ""}}, {{dmabuf_off}, acceleration::never}},
+        path_case{"no_gpu_turns_gl_off_everywhere",
+                  false,
+                  {},
+                  {{dmabuf_off, no_device, gl_off, cairo}, acceleration::never}},
+        path_case{"no_gpu_user_renderer_kept",
+                  false,
+                  {{"GSK_RENDERER", "ngl"}},
+                  {{dmabuf_off, no_device, gl_off}, acceleration::never}},
+        path_case{"no_gpu_user_render_device_kept",
+                  false,
+                  {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD129"}},
+                  {{dmabuf_off, gl_off, cairo}, acceleration::never}},
+        path_case{"no_gpu_user_gdk_debug_kept",
+                  false,
+                  {{"GDK_DEBUG", "events"}},
+                  {{dmabuf_off, no_device}, acceleration::never}},
+        path_case{"no_gpu_empty_gdk_debug_counts_as_set",
+                  false,
+                  {{"GDK_DEBUG", ""}},
+                  {{dmabuf_off, no_device}, acceleration::never}},
         path_case{"no_gpu_user_engine_variable_leaves_rendering_to_the_user",
                   false,
                   {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
@@ -66,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         path_case{"no_gpu_other_variables_ignored",
                   false,
                   {{"GTK_A11Y", "none"}, {"GDK_BACKEND", "x11"}},
-                  {{dmabuf_off, gl_off, cairo}, acceleration::never}}),
+                  {{dmabuf_off, no_device, gl_off, cairo}, acceleration::never}}),
     row_name);
 
 // A device folder laid out in a temporary directory.
