@@ -73,6 +73,21 @@ LAUNCH_VARIABLES = ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "DISPLAY", "WA
 SPENT_TOKEN = "the-programs-own-launch-token"
 
 
+def record_variables(variables, path):
+    """The handler's shell line that appends the values of `variables` to `path`, tab-separated,
+    "<unset>" for one that is not set (the shell's IFS is a tab by then)."""
+    return "printf '%%s\\n' \"%s\" >> \"%s\"\n" % ("\t".join("${%s-<unset>}" % v for v in variables), path)
+
+
+def recorded_variables(path):
+    """The rows record_variables wrote to `path`, one per call, each a list of values."""
+    try:
+        with open(path) as f:
+            return [line.split("\t") for line in f.read().splitlines()]
+    except FileNotFoundError:
+        return []
+
+
 class Recorder:
     """A default handler for SCHEMES that writes one line per call: when the call's process
     started (clock ticks since boot, then its process id), the number of arguments, then the
@@ -97,10 +112,8 @@ class Recorder:
             # Field 22 of /proc/PID/stat, counted after the command name in parentheses.
             f.write('stat=$(cat /proc/$$/stat)\nIFS=" "\nset -f\nset -- ${stat##*) }\nstart=${20}\n')
             f.write('IFS="$(printf \'\\t\')"\n')
-            f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
-                "\t".join("${%s-<unset>}" % v for v in RENDERING_VARIABLES), self.environment_path))
-            f.write("printf '%%s\\n' \"%s\" >> \"%s\"\n" % (
-                "\t".join("${%s-<unset>}" % v for v in LAUNCH_VARIABLES), self.launch_path))
+            f.write(record_variables(RENDERING_VARIABLES, self.environment_path))
+            f.write(record_variables(LAUNCH_VARIABLES, self.launch_path))
             f.write('printf \'%%s\\t%%s\\t%%s\\t%%s\\n\' "$start" "$$" "$count" "$args" >> "%s"\n' % self.path)
         os.chmod(script, 0o755)
         apps = os.path.join(session.env["XDG_DATA_HOME"], "applications")
@@ -146,21 +159,12 @@ class Recorder:
 
     def environments(self):
         """For each call, the values of RENDERING_VARIABLES the handler saw ("<unset>" if none)."""
-        try:
-            with open(self.environment_path) as f:
-                return [tuple(line.split("\t")) for line in f.read().splitlines()]
-        except FileNotFoundError:
-            return []
+        return [tuple(row) for row in recorded_variables(self.environment_path)]
 
     def launches(self):
         """For each call, the LAUNCH_VARIABLES the handler was started with, by name (None if unset)."""
-        try:
-            with open(self.launch_path) as f:
-                rows = [line.split("\t") for line in f.read().splitlines()]
-        except FileNotFoundError:
-            return []
         return [{name: (None if value == "<unset>" else value) for name, value in zip(LAUNCH_VARIABLES, row)}
-                for row in rows]
+                for row in recorded_variables(self.launch_path)]
 
     def blocked_signals(self):
         """For each call, the signal numbers the handler was started with blocked."""
