@@ -935,6 +935,12 @@ def web_process_environment(app):
     return wait_until(find, interval=0.1, what="the web process")
 
 
+def mapped_files(pid):
+    """The paths of the files process `pid` has mapped."""
+    with open("/proc/%d/maps" % pid) as f:
+        return {fields[5] for fields in (line.rstrip("\n").split(maxsplit=5) for line in f) if len(fields) == 6}
+
+
 def process_state(pid):
     """The state letter of process `pid` ("R", "S", "Z", ...), or None once it is gone."""
     try:

@@ -53,8 +53,7 @@ def record_of(s, binary, tag):
     # other not. The providers are loaded in one go on the main thread, which only handles the
     # stop after it.
     def providers_loaded():
-        with open("/proc/%d/maps" % app.pid) as f:
-            mapped = {os.path.basename(line.split()[-1]) for line in f if "/enchant-2/" in line}
+        mapped = {os.path.basename(path) for path in e2e.mapped_files(app.pid) if "/enchant-2/" in path}
         return mapped.issuperset(SPELLING_PROVIDERS)
     e2e.wait_until(providers_loaded, what="the spelling checker's providers to be loaded (%s)" % tag)
     app.stop()

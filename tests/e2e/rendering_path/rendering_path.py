@@ -54,8 +54,7 @@ def on_gl_path():
 
 def maps_software_gl(pid):
     """Whether process `pid` has the software GL driver or its compiler mapped."""
-    with open("/proc/%d/maps" % pid) as f:
-        return any("swrast_dri" in line or "libLLVM" in line for line in f)
+    return any("swrast_dri" in path or "libLLVM" in path for path in e2e.mapped_files(pid))
 
 
 def launch_page(s, env=None, binary=None):
